@@ -1,0 +1,38 @@
+# cb_library(<target> [DEPS <libs...>])
+#   A static library of every *.cpp in the calling folder except tests,
+#   benchmarks and fuzz targets. When the folder holds *_test.cpp files they
+#   become <target>_test, linked with the library, GoogleTest and cb_testing.
+#   TEST_LABELS adds ctest labels ("threaded" puts the tests in the TSan run).
+#   TEST_MAIN means the tests bring their own main (gtest without gtest_main).
+function(cb_library target)
+  cmake_parse_arguments(ARG "TEST_MAIN" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "(_test|_bench|_fuzz)\\.cpp$")
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(ARG_DEPS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  endif()
+  if(CB_BUILD_TESTS)
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    if(tests)
+      add_executable(${target}_test ${tests})
+      target_link_libraries(${target}_test PRIVATE ${target} ${ARG_TEST_DEPS})
+      if(TARGET cb_testing)
+        target_link_libraries(${target}_test PRIVATE cb_testing)
+      endif()
+      if(ARG_TEST_MAIN)
+        target_link_libraries(${target}_test PRIVATE GTest::gtest GTest::gmock)
+      else()
+        target_link_libraries(${target}_test PRIVATE GTest::gtest_main GTest::gmock)
+      endif()
+      set(labels unit ${ARG_TEST_LABELS})
+      gtest_discover_tests(${target}_test
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES LABELS "${labels}" TIMEOUT 300
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build, then AddressSanitizer+UBSan,
+# then the threaded tests under ThreadSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+status=0
+for preset in dev asan tsan; do
+  echo "=== $preset ==="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" || status=1
+done
+exit $status
