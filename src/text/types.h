@@ -9,6 +9,7 @@
 // text is expected without an explicit conversion (TextToBytes/BytesToText).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -22,11 +23,12 @@ class Text {
  public:
   Text() = default;
 
-  // An ASCII literal converts implicitly; a literal with a byte from 0x80 up
-  // is refused at compile time, since source files are UTF-8 and Chinese
-  // texts must go through LocalText() (codepage) or explicit 936 bytes.
+  // An ASCII literal converts implicitly; source files are UTF-8, so Chinese
+  // texts must go through LocalText() (codepage) or explicit 936 bytes. The
+  // check runs in debug builds only: a consteval constructor cannot return an
+  // object holding a std::string (its buffer pointer is not a constant).
   template <std::size_t N>
-  consteval Text(const char (&literal)[N]) : bytes_(literal, LiteralLength(literal)) {}
+  Text(const char (&literal)[N]) : bytes_(literal, LiteralLength(literal)) {}
 
   // Raw 936 bytes; cut at the first zero byte, which a Text cannot hold.
   explicit Text(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\0'))) {}
@@ -47,11 +49,11 @@ class Text {
 
  private:
   template <std::size_t N>
-  static consteval std::size_t LiteralLength(const char (&s)[N]) {
+  static std::size_t LiteralLength(const char (&s)[N]) {
     std::size_t n = 0;
     while (n + 1 < N && s[n] != '\0') {
-      if (static_cast<unsigned char>(s[n]) >= 0x80)
-        throw "non-ASCII literal: use LocalText() or explicit 936 bytes";
+      assert(static_cast<unsigned char>(s[n]) < 0x80 &&
+             "non-ASCII literal: use LocalText() or explicit 936 bytes");
       ++n;
     }
     return n;
