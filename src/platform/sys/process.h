@@ -1,0 +1,26 @@
+// Process-level services of the POSIX platform layer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cb::platform {
+
+// Full path of the running program file in UTF-8 (from /proc/self/exe);
+// empty when it cannot be read.
+std::string ExecutablePath();
+
+// Makes the UTF-8 folder the process's current directory; false on failure.
+bool ChangeDirectory(const std::string& utf8Folder);
+
+// True on the process's initial thread.
+bool IsMainThread();
+
+// Writes the bytes to standard error, whole, without buffering.
+void WriteToStderr(std::string_view bytes);
+
+// Flushes standard streams and ends the process with the status at once:
+// no exit handlers, no static destructors (other threads may still run).
+[[noreturn]] void ExitProcessNow(int status);
+
+}  // namespace cb::platform

@@ -1,0 +1,24 @@
+// The run directory: the folder that holds the program file, from which every
+// path of the program is built.
+#pragma once
+
+#include "text/types.h"
+
+namespace cb {
+
+// Called once at start-up before any window exists: fixes the run directory
+// and makes it the process's current directory. Returns false when the
+// current directory could not be changed (the run directory is still fixed).
+bool InitRunDirectory();
+
+// The folder of the program file (from /proc/self/exe, in 936) without a
+// trailing "/"; empty for a program in "/" or when the path is unknown.
+// Computed once, by InitRunDirectory or by the first call; safe on any thread.
+Text RunDirectory();
+
+// The part of a 936 path before its last "/", found character by character
+// so that the second byte of a two-byte character never counts; the whole
+// path when it holds no "/".
+Text FolderOfPath(const Text& path);
+
+}  // namespace cb
