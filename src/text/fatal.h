@@ -47,7 +47,8 @@ using FatalPresenter = void (*)(const Text& caption, const Text& message);
 void SetFatalPresenter(FatalPresenter presenter);
 
 // Adds a routine run, in reverse order of registration, before the process
-// ends from a stop raised on the main thread.
+// ends from a stop raised on the main thread. Up to 16 are kept; more are
+// ignored.
 void RegisterExitRoutine(void (*routine)());
 
 }  // namespace cb

@@ -2,6 +2,9 @@
 // path of the program is built.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "text/types.h"
 
 namespace cb {
@@ -16,9 +19,13 @@ bool InitRunDirectory();
 // Computed once, by InitRunDirectory or by the first call; safe on any thread.
 Text RunDirectory();
 
-// The part of a 936 path before its last "/", found character by character
-// so that the second byte of a two-byte character never counts; the whole
-// path when it holds no "/".
+// 0-based index of the last "/" of a 936 path, walking it character by
+// character so that the second byte of a two-byte character never counts;
+// npos when it holds none.
+std::size_t LastPathSeparator(std::string_view path);
+
+// The part of a 936 path before its last "/" (as LastPathSeparator finds
+// it); empty when it holds none.
 Text FolderOfPath(const Text& path);
 
 }  // namespace cb

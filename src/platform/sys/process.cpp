@@ -1,0 +1,47 @@
+#include "platform/sys/process.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace cb::platform {
+
+std::string ExecutablePath() {
+  std::string path(256, '\0');
+  // readlink does not say whether it truncated, so grow until the path fits.
+  while (path.size() <= (std::size_t{1} << 20)) {
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < path.size()) {
+      path.resize(static_cast<std::size_t>(n));
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+  return {};
+}
+
+bool ChangeDirectory(const std::string& utf8Folder) {
+  return !utf8Folder.empty() && chdir(utf8Folder.c_str()) == 0;
+}
+
+bool IsMainThread() { return gettid() == getpid(); }
+
+void WriteToStderr(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void ExitProcessNow(int status) {
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+}  // namespace cb::platform
