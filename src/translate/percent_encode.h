@@ -1,0 +1,20 @@
+// Percent-encoding of form values.
+#pragma once
+
+#include "text/types.h"
+
+namespace cb {
+
+struct PercentEncodeOptions {
+  // Keep "-", ".", "0"-"9", "A"-"Z" and "a"-"z" as they are.
+  bool keepPlain = false;
+  // Encode the UTF-8 form of the text instead of its 936 bytes.
+  bool asUtf8 = false;
+};
+
+// Every byte of the text (or of its UTF-8 form) as "%" and two upper-case
+// hexadecimal digits, byte by byte, a two-byte character giving two groups;
+// plain bytes stay as they are when asked. Empty text gives empty text.
+Text PercentEncode(const Text& text, PercentEncodeOptions options = {});
+
+}  // namespace cb
