@@ -26,7 +26,9 @@ function(cb_library target)
     if(tests)
       add_executable(${target}_test ${tests})
       target_link_libraries(${target}_test PRIVATE ${target} ${ARG_TEST_DEPS})
-      if(TARGET cb_testing)
+      # testing/ is added after the src folders, so test for its folder,
+      # not its target (a target name is resolved at generate time).
+      if(TARGET cb_testing OR EXISTS ${PROJECT_SOURCE_DIR}/testing/CMakeLists.txt)
         target_link_libraries(${target}_test PRIVATE cb_testing)
       endif()
       if(ARG_TEST_MAIN)

@@ -1,0 +1,278 @@
+#include "platform/http/http.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <string_view>
+
+namespace cb::platform {
+namespace {
+
+// The process-wide cookie store: one curl share handle holding the cookies,
+// guarded by one mutex per kind of shared data. It lives until the process
+// ends and never touches the disk (no cookie file is named anywhere).
+class CookieStore {
+ public:
+  static CookieStore& Instance() {
+    static CookieStore* store = new CookieStore();  // never destroyed: used until exit
+    return *store;
+  }
+  CURLSH* share() const { return share_; }
+
+ private:
+  CookieStore() {
+    share_ = curl_share_init();
+    if (share_ == nullptr) return;
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieStore::Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieStore::Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  }
+
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<CookieStore*>(self)->MutexFor(data).lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<CookieStore*>(self)->MutexFor(data).unlock();
+  }
+  std::mutex& MutexFor(curl_lock_data data) {
+    auto index = static_cast<std::size_t>(data);
+    return mutexes_[index < mutexes_.size() ? index : 0];
+  }
+
+  CURLSH* share_ = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes_;
+};
+
+// curl_global_init is not thread-safe in this curl version: run it once,
+// before the first handle, whichever thread comes first.
+void EnsureCurlReady() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CookieStore::Instance();
+  });
+}
+
+// What the callbacks fill during one exchange.
+struct Collector {
+  HttpReply* reply;
+  bool blockDone = false;  // the final block's empty line has passed (trailers follow)
+  // HEAD with a body: curl cannot both send the body and know that the reply
+  // has none, so the exchange is ended right after the final header block.
+  bool endAtHeaders = false;
+  bool endedAtHeaders = false;
+  bool interim = false;  // the block being read belongs to a 1xx response
+  std::exception_ptr failure;
+};
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* collector = static_cast<Collector*>(user);
+  const size_t total = size * count;
+  try {
+    collector->reply->body.append(data, total);
+    return total;
+  } catch (...) {
+    collector->failure = std::current_exception();
+    return 0;  // a short count makes curl abandon the transfer
+  }
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* collector = static_cast<Collector*>(user);
+  const size_t total = size * count;
+  try {
+    std::string_view line(data, total);
+    HttpReply& reply = *collector->reply;
+    if (StartsWith(line, "HTTP/")) {
+      // A new response begins (after a 1xx, or the first one): keep only it.
+      reply.headerBlock.clear();
+      reply.headerBlockCut = false;
+      collector->blockDone = false;
+      const auto space = line.find(' ');
+      collector->interim = space != std::string_view::npos && line.size() > space + 1 &&
+                           line[space + 1] == '1';
+    }
+    if (collector->blockDone) return total;  // trailers after a chunked body
+    if (line == "\r\n" || line == "\n") {
+      collector->blockDone = true;
+      if (collector->endAtHeaders && !collector->interim) {
+        collector->endedAtHeaders = true;
+        return 0;
+      }
+      return total;
+    }
+    if (reply.headerBlock.size() + line.size() > HttpReply::kMaxHeaderBlock) {
+      reply.headerBlockCut = true;
+    } else {
+      reply.headerBlock.append(line);
+    }
+    return total;
+  } catch (...) {
+    collector->failure = std::current_exception();
+    return 0;
+  }
+}
+
+// curl's header list from the caller's lines. A line with an empty value is
+// written "Name;", curl's form for sending "Name:" (a bare "Name:" would only
+// remove a header). The trailing bare entries stop curl adding its own
+// defaults; a caller's line of the same name still goes out in its place.
+curl_slist* HeaderList(const std::vector<std::string>& lines) {
+  curl_slist* list = nullptr;
+  auto add = [&list](const std::string& entry) {
+    curl_slist* grown = curl_slist_append(list, entry.c_str());
+    if (grown == nullptr) {
+      curl_slist_free_all(list);
+      throw std::bad_alloc();
+    }
+    list = grown;
+  };
+  for (const std::string& line : lines) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    const auto value = line.find_first_not_of(" \t", colon + 1);
+    if (value == std::string::npos) {
+      add(line.substr(0, colon) + ";");
+    } else {
+      add(line);
+    }
+  }
+  for (const char* suppressed : {"Accept:", "Expect:", "Content-Type:", "Proxy-Connection:"}) {
+    add(suppressed);
+  }
+  return list;
+}
+
+struct SlistFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+struct HttpClient::Handle {
+  CURL* curl = nullptr;
+  ~Handle() {
+    if (curl != nullptr) curl_easy_cleanup(curl);
+  }
+};
+
+HttpClient::HttpClient() : handle_(std::make_unique<Handle>()) {
+  EnsureCurlReady();
+  handle_->curl = curl_easy_init();
+}
+
+HttpClient::~HttpClient() = default;
+
+bool HttpClient::IsOpen() const { return handle_->curl != nullptr; }
+
+HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
+  HttpReply reply;
+  CURL* curl = handle_->curl;
+  if (curl == nullptr) {
+    reply.errorCode = CURLE_FAILED_INIT;
+    reply.errorText = "no curl handle";
+    return reply;
+  }
+  // Every exchange starts from curl's defaults; open connections survive.
+  curl_easy_reset(curl);
+
+  std::unique_ptr<curl_slist, SlistFree> headers(HeaderList(exchange.headerLines));
+  Collector collector{&reply, false, false, false, false, nullptr};
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  const std::string url = exchange.origin + "/";
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, exchange.target.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+
+  // The verb goes out as given; the body, when there is one, with its exact
+  // bytes and length.
+  if (exchange.replyHasNoBody) {
+    if (exchange.body) {
+      collector.endAtHeaders = true;
+    } else {
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    }
+  }
+  if (exchange.body) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(exchange.body->size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, exchange.body->data());
+  }
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, exchange.verb.c_str());
+
+  curl_easy_setopt(curl, CURLOPT_USERAGENT,
+                   exchange.agent.empty() ? nullptr : exchange.agent.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+
+  // Only the caller's proxy counts: an explicit (possibly empty) proxy and an
+  // empty no-proxy list keep curl away from the environment variables.
+  std::string proxy = exchange.proxy;
+  if (!proxy.empty() && proxy.find("://") == std::string::npos) proxy = "http://" + proxy;
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+  // Lenient certificates: neither the peer nor the host name is checked.
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, exchange.limits.connectSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, exchange.limits.stallSeconds);
+
+  CURLSH* share = exchange.useCookieStore ? CookieStore::Instance().share() : nullptr;
+  curl_easy_setopt(curl, CURLOPT_SHARE, share);
+  if (share != nullptr) {
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing loaded
+  }
+
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collector);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &collector);
+
+  CURLcode result = curl_easy_perform(curl);
+  if (collector.endedAtHeaders && result == CURLE_WRITE_ERROR) result = CURLE_OK;
+  // The store must not stay attached past the exchange: the next one decides.
+  curl_easy_setopt(curl, CURLOPT_SHARE, nullptr);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  if (collector.failure) std::rethrow_exception(collector.failure);
+
+  reply.errorCode = static_cast<int>(result);
+  if (result != CURLE_OK) {
+    reply.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result);
+  }
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  reply.status = status;
+  reply.received = status > 0;
+  if (!reply.received) reply.headerBlock.clear();
+  return reply;
+}
+
+void ClearHttpCookieStore() {
+  EnsureCurlReady();
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) return;
+  curl_easy_setopt(curl, CURLOPT_SHARE, CookieStore::Instance().share());
+  curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
+  curl_easy_setopt(curl, CURLOPT_SHARE, nullptr);
+  curl_easy_cleanup(curl);
+}
+
+}  // namespace cb::platform

@@ -1,0 +1,82 @@
+// One synchronous HTTP/1.1 exchange over libcurl. The layer moves bytes only:
+// what to send (verb, target, header lines, body, proxy) is decided by the
+// caller, and the reply comes back as the raw header lines and body. It never
+// follows redirects, never verifies certificates, never reads the proxy
+// environment variables and never writes anything to disk.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cb::platform {
+
+// How long an exchange may take to connect and how long it may go without
+// receiving a byte before it is abandoned (no retry follows).
+struct HttpLimits {
+  long connectSeconds = 60;
+  long stallSeconds = 30;
+};
+
+struct HttpExchange {
+  std::string verb;    // sent as it is: "GET", "POST", "HEAD", ...
+  std::string origin;  // where to connect: "http://host:port" or "https://host:port"
+  std::string target;  // request target, sent unchanged (no encoding, no checks)
+  std::string agent;   // User-Agent value; empty sends none
+  // Header lines "Name: value", sent in this order and letter case after Host
+  // and User-Agent. A line "Name:" with an empty value is sent as it is; a
+  // line without ":" is not sent. A line of a name suppresses the library's
+  // own header of that name (Accept, Expect, Content-Type, ...).
+  std::vector<std::string> headerLines;
+  // Sent with a Content-Length line when present (an empty body included).
+  std::optional<std::string> body;
+  bool replyHasNoBody = false;  // HEAD: the reply carries no body whatever it announces
+  std::string proxy;            // "host:port" of an HTTP proxy; empty: direct
+  // Read and write the process-wide in-memory cookie store; when false no
+  // cookie is taken from it or put into it.
+  bool useCookieStore = false;
+  HttpLimits limits;
+};
+
+struct HttpReply {
+  // False when no reply status line arrived (connection, TLS or send failure).
+  bool received = false;
+  long status = 0;
+  // The final response's header lines exactly as received (status line first,
+  // each with its own line ending), without the closing empty line. Earlier
+  // responses (1xx, a proxy's CONNECT answer) are not included.
+  std::string headerBlock;
+  bool headerBlockCut = false;  // longer than kMaxHeaderBlock: only its start is kept
+  std::string body;             // as much as arrived, even when the exchange broke off
+  int errorCode = 0;            // 0 or the CURLcode that ended the exchange
+  std::string errorText;
+
+  static constexpr std::size_t kMaxHeaderBlock = 64 * 1024;
+};
+
+// A client for the exchanges of one request (a redirect chain): it may keep a
+// connection open between them. Not to be shared between threads.
+class HttpClient {
+ public:
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // False when the library could not make a handle; Exchange then fails.
+  bool IsOpen() const;
+
+  // Sends one request and reads its whole reply; never throws except
+  // std::bad_alloc when memory runs out while storing the reply.
+  HttpReply Exchange(const HttpExchange& exchange);
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
+
+// Forgets every cookie of the process-wide store (tests start from a clean one).
+void ClearHttpCookieStore();
+
+}  // namespace cb::platform
