@@ -1,0 +1,90 @@
+#include "platform/ui/element_template.h"
+
+#include <cstring>
+
+#include "platform/ui/fonts.h"
+#include "platform/ui/qt_text.h"
+
+namespace cb::platform {
+namespace {
+
+constexpr std::size_t kFaceBytes = 64;
+
+ElementSpec* Element(TemplateHandle templ, int element) {
+  if (!templ || element < 0 || static_cast<std::size_t>(element) >= templ->elements().size())
+    return nullptr;
+  return &templ->elements()[static_cast<std::size_t>(element)];
+}
+
+std::int32_t ReadInt32Le(const Bytes& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value |= static_cast<std::uint32_t>(bytes.at(offset + i)) << (8 * i);
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+QSize ElementTemplate::itemSize() const {
+  QRect bounds(0, 0, 1, 1);
+  for (const ElementSpec& spec : elements_)
+    if (spec.kind != ElementSpec::Kind::Unset) bounds = bounds.united(spec.rect);
+  return QSize(bounds.right() + 1, bounds.bottom() + 1);
+}
+
+QFont FontFromBlock(const Bytes& fontBlock) {
+  QString face;
+  for (std::size_t i = 0; i + 1 < kFaceBytes && i + 1 < fontBlock.size(); i += 2) {
+    const char16_t unit = static_cast<char16_t>(fontBlock.at(i) | (fontBlock.at(i + 1) << 8));
+    if (unit == 0) break;
+    face.append(QChar(unit));
+  }
+  const int pixelSize = fontBlock.size() >= kFaceBytes + 4 ? ReadInt32Le(fontBlock, kFaceBytes) : 0;
+  return MakeFont(face.isEmpty() ? DefaultFace() : face, pixelSize);
+}
+
+TemplateHandle ControlGetBindControl(IcoListboxEx* list) {
+  return list ? list->elementTemplate() : nullptr;
+}
+
+void ControlInsertElem(TemplateHandle templ, int count) {
+  if (!templ || count < 1) return;
+  templ->elements().resize(templ->elements().size() + static_cast<std::size_t>(count));
+  templ->list()->templateChanged();
+}
+
+void ControlSetElemAttribute_Imsge(TemplateHandle templ, int element, int left, int top,
+                                   int width, int height) {
+  ElementSpec* spec = Element(templ, element);
+  if (!spec) return;
+  spec->kind = ElementSpec::Kind::Image;
+  spec->rect = QRect(left, top, width, height);
+  templ->list()->templateChanged();
+}
+
+void ControlSetElemAttribute_Text(TemplateHandle templ, int element, int left, int top,
+                                  int width, int height, const Bytes& fontBlock) {
+  ElementSpec* spec = Element(templ, element);
+  if (!spec) return;
+  spec->kind = ElementSpec::Kind::Text;
+  spec->rect = QRect(left, top, width, height);
+  spec->font = FontFromBlock(fontBlock);
+  templ->list()->templateChanged();
+}
+
+void ControlSetElemData_Imsge(TemplateHandle templ, int itemIndex, int element,
+                              const Picture& picture) {
+  if (!Element(templ, element)) return;
+  templ->list()->setElementValue(itemIndex, element, ElementValue{picture, {}, {}}, true, false);
+}
+
+void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element, const Text& text,
+                             std::optional<std::int32_t> extra) {
+  if (!Element(templ, element)) return;
+  std::optional<QRgb> colour;
+  if (extra) colour = static_cast<QRgb>(static_cast<std::uint32_t>(*extra));
+  templ->list()->setElementValue(itemIndex, element, ElementValue{{}, ToQString(text), colour},
+                                 false, true);
+}
+
+}  // namespace cb::platform

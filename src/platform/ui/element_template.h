@@ -1,0 +1,79 @@
+// The element template of an icon list: a set of elements, each a picture or
+// a text in its own rectangle inside every item. The template holds the
+// geometry and the fonts; every item holds its own element values, which the
+// list's delegate paints (pictures beneath texts, larger pictures first, so a
+// frame picture covering the whole item lies under everything).
+//
+// GUI thread only, like the list itself (see ico_listbox_ex.h, which also
+// says which constant arguments are left out).
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/ico_listbox_ex.h"
+#include "platform/ui/picture.h"
+#include "text/types.h"
+
+namespace cb::platform {
+
+struct ElementSpec {
+  enum class Kind { Unset, Image, Text };
+  Kind kind = Kind::Unset;
+  QRect rect;
+  QFont font;
+};
+
+class ElementTemplate {
+ public:
+  explicit ElementTemplate(IcoListboxEx* list) : list_(list) {}
+
+  IcoListboxEx* list() const { return list_; }
+  std::vector<ElementSpec>& elements() { return elements_; }
+  const std::vector<ElementSpec>& elements() const { return elements_; }
+  // The size of one item: the union of the element rectangles and the origin.
+  QSize itemSize() const;
+
+ private:
+  IcoListboxEx* list_;
+  std::vector<ElementSpec> elements_;
+};
+
+using TemplateHandle = ElementTemplate*;
+
+// The template bound to the list (made on first request); null for no list.
+TemplateHandle ControlGetBindControl(IcoListboxEx* list);
+
+// Appends count unset elements.
+void ControlInsertElem(TemplateHandle templ, int count);
+
+// Makes the element a picture element in that rectangle of every item.
+void ControlSetElemAttribute_Imsge(TemplateHandle templ, int element, int left, int top,
+                                   int width, int height);
+
+// Makes the element a text element in that rectangle, with the font the
+// 84-byte font block names: UTF-16LE face in the first 64 bytes, pixel size
+// in the first 32-bit value; the other four values select nothing here.
+// Texts are word-wrapped and clipped to the rectangle; a rectangle lower
+// than one line shows that line centred on it.
+void ControlSetElemAttribute_Text(TemplateHandle templ, int element, int left, int top,
+                                  int width, int height, const Bytes& fontBlock);
+
+// That element of that item shows the picture (an empty handle clears it).
+// An item or element outside the list or template changes nothing.
+void ControlSetElemData_Imsge(TemplateHandle templ, int itemIndex, int element,
+                              const Picture& picture);
+
+// That element of that item shows the text, in the colour extra (0xAARRGGBB)
+// when given, else in the list's text colour.
+void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element, const Text& text,
+                             std::optional<std::int32_t> extra = std::nullopt);
+
+// The font a font block names (exposed for tests).
+QFont FontFromBlock(const Bytes& fontBlock);
+
+}  // namespace cb::platform

@@ -1,0 +1,98 @@
+// The icon list component (IcoListboxEx): a QListView in icon mode over a
+// list of item values. An item holds a picture and a title, or, once the list
+// has an element template (element_template.h), the values of the template's
+// elements; the list's delegate paints whichever it holds.
+//
+// Every operation here is for the GUI thread only; worker threads hand their
+// calls over with RunOnGuiThread (gui_gate.h).
+//
+// Constant arguments of the original component calls that select nothing in
+// this layer are left out of the operations (the absent trailing arguments of
+// InsertItem_IcoListboxEx, the 1, -1 and 0 selectors of the template calls and
+// the text elements' last argument); the remaining arguments keep their order.
+#pragma once
+
+#include <QListView>
+#include <QRgb>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/picture.h"
+#include "text/types.h"
+
+namespace cb::platform {
+
+class ElementTemplate;
+class IconItemModel;
+
+// What one element of one item shows.
+struct ElementValue {
+  Picture picture;
+  QString text;
+  std::optional<QRgb> colour;  // text colour; absent: the list's text colour
+};
+
+// One item: its picture and title, and the values of its template elements.
+struct IconItem {
+  Picture picture;
+  QString title;
+  std::vector<ElementValue> elements;
+};
+
+class IcoListboxEx : public QListView {
+  Q_OBJECT
+
+ public:
+  explicit IcoListboxEx(QWidget* parent = nullptr);
+  ~IcoListboxEx() override;
+
+  int itemCount() const;
+  // The item at a 0-based index, or null outside the list.
+  const IconItem* item(int index) const;
+
+  // 0-based index of the current item, -1 when there is none.
+  int currentItem() const;
+  // Makes the item current and selected; an index outside the list does
+  // nothing. Raises no itemSelected: only the user's choice does.
+  void setCurrentItem(int index);
+
+  // The element template bound to this list, made on first request and owned
+  // by the list.
+  ElementTemplate* elementTemplate();
+  const ElementTemplate* boundTemplate() const { return template_.get(); }
+
+  // Item edits behind the operations below; indexes as they describe.
+  void insertItems(int position, int count, const Picture& picture, const QString& title);
+  void removeItems(int index, int count);
+  bool setElementValue(int itemIndex, int element, const ElementValue& value, bool setPicture,
+                       bool setText);
+  // Re-lays the items after the template's geometry changed.
+  void templateChanged();
+
+ signals:
+  // The list's event 0: the user chose an item with the mouse or the
+  // keyboard (choosing the current item again raises it too).
+  void itemSelected();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  IconItemModel* model_;
+  std::unique_ptr<ElementTemplate> template_;
+};
+
+// Inserts count items holding the picture and the title before position
+// (-1 or a position past the end appends; absent is 0, the front); count
+// below 1 inserts nothing.
+void InsertItem_IcoListboxEx(IcoListboxEx* list, std::optional<int> position, int count,
+                             const Picture& picture = {}, const Text& title = {});
+
+// Deletes count items from index on; index -1 deletes every item.
+void DeleteItem_IcoListboxEx(IcoListboxEx* list, int index, int count);
+
+// The title of the item at the 0-based index; empty outside the list.
+Text GetItemTitle_IcoListboxEx(IcoListboxEx* list, int index);
+
+}  // namespace cb::platform

@@ -1,0 +1,60 @@
+#include "platform/ui/window_ex.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "platform/ui/fonts.h"
+
+namespace cb::platform {
+
+WindowEx::WindowEx(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  if (parent) parent->installEventFilter(this);
+}
+
+void WindowEx::setTitle(const QString& title) {
+  title_ = title;
+  update();
+}
+
+bool WindowEx::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) spanParent();
+  return QWidget::eventFilter(watched, event);
+}
+
+void WindowEx::showEvent(QShowEvent* event) {
+  spanParent();
+  QWidget::showEvent(event);
+}
+
+void WindowEx::spanParent() {
+  if (!emblemBox_) emblemBox_ = geometry();
+  if (QWidget* parent = parentWidget()) setGeometry(0, 0, parent->width(), kBandHeight);
+  raise();
+}
+
+void WindowEx::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QLinearGradient band(0, 0, 0, height());
+  band.setColorAt(0, QColor(0x3A, 0x34, 0x4C));
+  band.setColorAt(1, QColor(0x22, 0x1E, 0x2E));
+  painter.fillRect(rect(), band);
+  const QRect emblem = emblemBox_.value_or(QRect(4, 4, 24, 24));
+  const QIcon icon = window()->windowIcon();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (!icon.isNull()) {
+    icon.paint(&painter, emblem);
+  } else {
+    painter.setPen(QColor(0xD4, 0xAF, 0x37));
+    painter.setBrush(QColor(0x8B, 0x1A, 0x1A));
+    painter.drawRoundedRect(emblem.adjusted(2, 2, -2, -2), 4, 4);
+  }
+  painter.setPen(QColor(0xF5, 0xF5, 0xF5));
+  painter.setFont(MakeFont(DefaultFace(), 15));
+  const QRect text(emblem.right() + 8, 0, width() - emblem.right() - 16, height());
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   painter.fontMetrics().elidedText(title_, Qt::ElideRight, text.width()));
+}
+
+}  // namespace cb::platform

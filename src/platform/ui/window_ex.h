@@ -1,0 +1,37 @@
+// The window frame component (WindowEx): draws the window's caption band
+// across the top of its parent's client area, whatever the parent's width.
+// Its stored rectangle becomes the emblem box at the band's left; the title
+// is written to the right of it.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+namespace cb::platform {
+
+class WindowEx : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(QString title READ title WRITE setTitle)
+
+ public:
+  // Height of the caption band; what lies below it starts at this offset.
+  static constexpr int kBandHeight = 31;
+
+  explicit WindowEx(QWidget* parent = nullptr);
+
+  QString title() const { return title_; }
+  void setTitle(const QString& title);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void spanParent();
+
+  QString title_;
+  std::optional<QRect> emblemBox_;
+};
+
+}  // namespace cb::platform
