@@ -1,0 +1,29 @@
+#include "files/subfolders.h"
+
+#include <string_view>
+
+#include "files/text_list_order.h"
+#include "text/concat.h"
+#include "text/find_file.h"
+#include "text/list.h"
+#include "text/path_separator.h"
+#include "text/slice.h"
+
+namespace cb {
+
+int ListSubfolders(const Text& folder, TextList& list, ListSubfoldersOptions options) {
+  const Text separator(std::string_view(&kPathSeparator, 1));
+  const Text base = TextRight(folder, 1) == separator ? folder : TextConcat(folder, separator);
+  FileSearch search;
+  for (Text name = FindFile(TextConcat(base, "*.*"), kAttributeFolder, search); !name.empty();
+       name = FindFile(Text(), kAttributeFolder, search)) {
+    // Drops "." and ".." and every folder hidden by a leading dot.
+    if (TextLeft(name, 1) == Text(".")) continue;
+    ListAppend(list, options.fullPath ? TextConcat(base, name) : name);
+  }
+  EndFileSearch(search);
+  if (options.sorted) SortTextList(list, {.descending = false});
+  return ListCount(list);
+}
+
+}  // namespace cb
