@@ -6,6 +6,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/sys/directory.h"
+#include "text/char_walk.h"
 #include "text/path_separator.h"
 #include "text/run_directory.h"
 
@@ -34,8 +35,7 @@ namespace {
 std::vector<std::string_view> Characters(std::string_view text) {
   std::vector<std::string_view> characters;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t width =
-        static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size() ? 2 : 1;
+    const std::size_t width = char_walk::IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
     characters.push_back(text.substr(i, width));
     i += width;
   }
@@ -45,8 +45,7 @@ std::vector<std::string_view> Characters(std::string_view text) {
 bool SameCharacter(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   if (a.size() == 2) return a == b;
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return fold(a[0]) == fold(b[0]);
+  return char_walk::FoldAsciiCase(a[0]) == char_walk::FoldAsciiCase(b[0]);
 }
 
 // "*" takes any run of characters, "?" exactly one; backtracks to the last "*".

@@ -5,6 +5,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/sys/process.h"
+#include "text/char_walk.h"
 #include "text/path_separator.h"
 
 namespace cb {
@@ -35,8 +36,7 @@ const RunFolder& Folder() {
 std::size_t LastPathSeparator(std::string_view path) {
   std::size_t last = std::string_view::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
-    if (byte >= 0x80) {
+    if (char_walk::IsLeadByte(path[i])) {
       ++i;  // the next byte belongs to this character
     } else if (path[i] == kPathSeparator) {
       last = i;
