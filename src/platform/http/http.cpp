@@ -152,6 +152,18 @@ curl_slist* HeaderList(const std::vector<std::string>& lines) {
   return list;
 }
 
+// Host names curl would read as something else ("user@host", "h/x", "h?q")
+// never reach it: such an exchange fails like an unknown host.
+bool IsPlainHost(std::string_view host) {
+  if (host.empty()) return false;
+  for (char c : host) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
 struct SlistFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -182,6 +194,11 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
     reply.errorText = "no curl handle";
     return reply;
   }
+  if (!IsPlainHost(exchange.host) || exchange.port < 1 || exchange.port > 65535) {
+    reply.errorCode = CURLE_URL_MALFORMAT;
+    reply.errorText = "unusable host or port";
+    return reply;
+  }
   // Every exchange starts from curl's defaults; open connections survive.
   curl_easy_reset(curl);
 
@@ -189,7 +206,8 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   Collector collector{&reply, false, false, false, false, nullptr};
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
-  const std::string url = exchange.origin + "/";
+  const std::string url = std::string(exchange.secure ? "https://" : "http://") + exchange.host +
+                          ":" + std::to_string(exchange.port) + "/";
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, exchange.target.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");

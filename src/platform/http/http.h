@@ -20,8 +20,12 @@ struct HttpLimits {
 };
 
 struct HttpExchange {
-  std::string verb;    // sent as it is: "GET", "POST", "HEAD", ...
-  std::string origin;  // where to connect: "http://host:port" or "https://host:port"
+  std::string verb;  // sent as it is: "GET", "POST", "HEAD", ...
+  // Where to connect. A host other than letters, digits, "-", "." and "_"
+  // (or a port outside 1..65535) fails the exchange without sending it.
+  bool secure = false;
+  std::string host;
+  int port = 80;
   std::string target;  // request target, sent unchanged (no encoding, no checks)
   std::string agent;   // User-Agent value; empty sends none
   // Header lines "Name: value", sent in this order and letter case after Host

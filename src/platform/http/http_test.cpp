@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 
 #include "testing/loopback_proxy.h"
 #include "testing/loopback_server.h"
@@ -20,7 +21,9 @@ using testsupport::ScriptedReply;
 HttpExchange Get(const LoopbackServer& server, std::string target = "/") {
   HttpExchange exchange;
   exchange.verb = "GET";
-  exchange.origin = server.Origin();
+  exchange.secure = server.Origin().starts_with("https");
+  exchange.host = "127.0.0.1";
+  exchange.port = server.port();
   exchange.target = std::move(target);
   return exchange;
 }
@@ -154,20 +157,30 @@ TEST(HttpExchangeTest, AbandonsAStalledReply) {
 }
 
 TEST(HttpExchangeTest, ReportsARefusedConnection) {
-  std::string origin;
-  {
-    LoopbackServer gone([](const RecordedRequest&) { return Reply(200); });
-    origin = gone.Origin();
-  }
+  auto gone = std::make_unique<LoopbackServer>([](const RecordedRequest&) { return Reply(200); });
+  HttpExchange exchange = Get(*gone);
+  gone.reset();
   HttpClient client;
-  HttpExchange exchange;
-  exchange.verb = "GET";
-  exchange.origin = origin;
-  exchange.target = "/";
   HttpReply reply = client.Exchange(exchange);
   EXPECT_FALSE(reply.received);
   EXPECT_NE(reply.errorCode, 0);
   EXPECT_EQ(reply.headerBlock, "");
+}
+
+TEST(HttpExchangeTest, RefusesHostsCurlWouldReadDifferently) {
+  LoopbackServer server([](const RecordedRequest&) { return Reply(200); });
+  HttpClient client;
+  for (std::string host : {"user@127.0.0.1", "127.0.0.1/x", "127.0.0.1?q", "", "127.0.0.1 "}) {
+    HttpExchange exchange = Get(server);
+    exchange.host = host;
+    HttpReply reply = client.Exchange(exchange);
+    EXPECT_FALSE(reply.received) << host;
+    EXPECT_NE(reply.errorCode, 0) << host;
+  }
+  HttpExchange badPort = Get(server);
+  badPort.port = 65536 + server.port();
+  EXPECT_FALSE(client.Exchange(badPort).received);
+  EXPECT_EQ(server.RequestCount(), 0u);
 }
 
 TEST(HttpExchangeTest, UsesTheCookieStoreOnlyWhenAsked) {

@@ -1,0 +1,15 @@
+// Choosing the proxy for a request from a Windows-style proxy list.
+#pragma once
+
+#include "text/types.h"
+
+namespace cb {
+
+// The "host:port" of the proxy a request uses, from a list of entries
+// separated by ";" or spaces, each "scheme=server" or a bare "server": the
+// entry for the request's scheme ("https" when `secure`, else "http"), else
+// the first bare entry, else none (empty). A server without a port gets ":80";
+// a leading "http://" and a trailing "/" are dropped.
+Text ProxyForUrl(const Text& proxyList, bool secure);
+
+}  // namespace cb

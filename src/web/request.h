@@ -1,0 +1,57 @@
+// One complete HTTP or HTTPS exchange: header completion, cookies, proxy,
+// redirects, and the reply body with its raw header block.
+#pragma once
+
+#include <optional>
+
+#include "platform/http/http.h"
+#include "text/types.h"
+
+namespace cb {
+
+// The arguments of RequestWebPage after the URL. Fields marked in/out or out
+// are written back; on the early failures (no session, no connection, no
+// request) none of them is touched.
+struct WebRequestOptions {
+  // Index into GET, POST, HEAD, PUT, OPTIONS, DELETE, TRACE, CONNECT; any
+  // other value means GET.
+  int method = 0;
+  // Body text, sent when postBytes is empty and the method is not GET.
+  Text postText;
+  // in/out: cookies to send. Supplied (even empty) means the process cookie
+  // store is neither read nor written; absent means it is both. Receives the
+  // merged cookies when autoMergeCookies runs.
+  std::optional<Text> submitCookies;
+  // out: the cookies the reply set, "; "-separated (merged when autoMergeCookies runs).
+  Text returnCookies;
+  // in/out: the caller's header lines, "\r\n"-separated; on return the exact
+  // completed block that was sent.
+  Text extraHeaders;
+  // out: the final reply's status line and headers, each line ending "\r\n";
+  // empty when no reply came or its block was 5000 bytes or more.
+  Text returnHeaders;
+  bool noRedirect = false;
+  // in/out: body bytes, ahead of postText; replaced by postText's bytes when
+  // empty and the method is not GET.
+  Bytes postBytes;
+  // Windows-style proxy list ("px:80", "http=px:80;https=py:81"); empty: direct.
+  Text proxy;
+  // Merge submitCookies with the reply's cookies (only when submitCookies is supplied).
+  bool autoMergeCookies = true;
+  // Add the Accept, Referer, Accept-Language and (POST) Content-Type lines that are missing.
+  bool completeHeaders = true;
+  // Upper-case the first letter of each word of the header names.
+  bool normalizeHeaderCase = true;
+};
+
+// Performs the exchange for `url` and returns the reply body (of any status);
+// empty when the request cannot be made or the reply does not come. Redirects
+// are followed unless noRedirect. Never throws (memory exhaustion aside).
+Bytes RequestWebPage(const Text& url, WebRequestOptions& options);
+Bytes RequestWebPage(const Text& url, WebRequestOptions&& options = {});
+
+// RequestWebPage with other connect and stall limits than 60 s and 30 s.
+Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
+                               const platform::HttpLimits& limits);
+
+}  // namespace cb
