@@ -1,0 +1,64 @@
+// Compares the character-stepping text operations with their plain
+// character-walking versions on arbitrary bytes, and runs the byte-counting
+// ones under the sanitizers.
+//
+// Input: a flags byte (bit 0 the case flag, bit 1 a start position given,
+// bit 2 a count given), a start byte and a count byte (signed; 0x7F and 0x80
+// stand for the largest and smallest integers), then the text, the sought
+// text and the replacement separated by zero bytes.
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "text/char_code.h"
+#include "text/compare.h"
+#include "text/slice.h"
+#include "text/text_reference_for_tests.h"
+
+namespace {
+
+int SignedArgument(std::uint8_t byte) {
+  if (byte == 0x7F) return INT_MAX;
+  if (byte == 0x80) return INT_MIN;
+  return static_cast<std::int8_t>(byte);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::uint8_t flags = data[0];
+  cb::text_reference::Case c;
+  c.flag = (flags & 1) != 0;
+  if (flags & 2) c.start = SignedArgument(data[1]);
+  if (flags & 4) c.count = SignedArgument(data[2]);
+
+  std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
+  std::string* fields[] = {&c.text, &c.sought, &c.replacement};
+  for (std::string* field : fields) {
+    const std::size_t zero = rest.find('\0');
+    *field = std::string(rest.substr(0, zero));
+    rest = zero == std::string_view::npos ? std::string_view() : rest.substr(zero + 1);
+  }
+
+  if (const std::string problem = cb::text_reference::Disagreement(c); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    std::abort();
+  }
+
+  const cb::Text text(c.text);
+  const int start = c.start.value_or(1);
+  const int count = c.count.value_or(INT_MAX);
+  const std::size_t mid = cb::TextMid(text, start, count).size();
+  const std::size_t left = cb::TextLeft(text, count).size();
+  const std::size_t right = cb::TextRight(text, count).size();
+  if (mid > text.size() || left > text.size() || right > text.size()) std::abort();
+  (void)cb::TextCharCode(text, c.start);
+  if (cb::TextCompare(text, cb::Text(c.sought)) != -cb::TextCompare(cb::Text(c.sought), text))
+    std::abort();
+  return 0;
+}
