@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "text/find.h"
 #include "text/letter_case.h"
@@ -37,22 +38,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text text(input.ConsumeRemainingBytesAsString());
 
   const Text normalized = NormalizeHeaderNames(text);
-  Check(TextRight(normalized, 2) != Text("\r\n"), "no trailing line break");
   Check(TextLength(normalized) <= TextLength(text), "never longer");
   Check(NormalizeHeaderNames(normalized) == normalized, "normalising twice changes nothing");
   const TextList outLines = TextSplit(normalized, Text("\r\n"));
   std::string keptLower;
+  std::size_t keptCount = 0;
   const TextList inLines = TextSplit(text, Text("\r\n"));
   for (const Text& line : inLines.items()) {
     if (TextFind(line, Text(":")) == -1) continue;
-    if (!keptLower.empty()) keptLower += "\r\n";
+    if (keptCount++ > 0) keptLower += "\r\n";
     keptLower += TextLower(line).view();
   }
   Check(TextLower(normalized) == Text(keptLower), "only letter case changes");
+  // A "\r\n" can end the block only as part of a two-byte character, never
+  // as a line break: the lines come back one for one.
+  Check(outLines.size() == keptCount, "one output line per kept line");
   for (const Text& line : outLines.items()) Check(TextFind(line, Text(":")) != -1, "every line holds ':'");
 
   const Text value = HeaderValue(text);
-  Check(TextTrim(value) == value, "header value is trimmed");
+  // Trimming again is not a no-op when the value ended in a dangling lead
+  // byte (the spaces before it stay), so only the start is checked.
+  Check(TextLeft(value, 1) != Text(" ") && TextLeft(value, 2) != Text(std::string_view("\xA1\xA1")),
+        "header value has no leading space");
   Check(TextLength(value) < TextLength(text) || value.empty(), "header value is shorter");
 
   const Text capitalized = CapitalizeFirst(text);
