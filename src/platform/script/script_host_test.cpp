@@ -1,0 +1,215 @@
+#include "platform/script/script_host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace cb::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::shared_ptr<ScriptHost> NewHost() {
+  auto host = ScriptHost::Create();
+  EXPECT_TRUE(host);
+  if (host) {
+    EXPECT_TRUE(host->SetLanguage("JavaScript"));
+  }
+  return host;
+}
+
+TEST(ScriptHost, ReadsResultsInEachForm) {
+  auto host = NewHost();
+  ASSERT_TRUE(host->AddCode("function twice(x){return 2*x}"));
+  EXPECT_EQ(host->EvalNumber("twice(21)"), 42.0);
+  EXPECT_EQ(host->EvalNumber("true"), 1.0);
+  EXPECT_EQ(host->EvalNumber("' 12 '"), 12.0);
+  EXPECT_EQ(host->EvalNumber("'abc'"), 0.0);
+  EXPECT_EQ(host->EvalNumber("null"), 0.0);
+  EXPECT_EQ(host->EvalText("'a'+'b'"), "ab");
+  EXPECT_EQ(host->EvalText("1/3"), "0.3333333333333333");
+  EXPECT_EQ(host->EvalText("true"), "true");
+  EXPECT_EQ(host->EvalText("[1,2,'x']"), "1,2,x");
+  EXPECT_EQ(host->EvalText("({})"), "[object Object]");
+  EXPECT_EQ(host->EvalText("null"), "");
+  EXPECT_EQ(host->EvalText("undefined"), "");
+  EXPECT_TRUE(host->EvalTruth("1 == 1"));
+  EXPECT_FALSE(host->EvalTruth("null"));
+  EXPECT_EQ(host->EvalValue("2.5"), ScriptValue(2.5));
+  EXPECT_EQ(host->EvalValue("false"), ScriptValue(false));
+  EXPECT_EQ(host->EvalValue("'t'"), ScriptValue(std::string("t")));
+  EXPECT_EQ(host->EvalValue("null"), ScriptValue());
+}
+
+TEST(ScriptHost, EvalOfStatementsGivesTheLastValueAndVarMakesAGlobal) {
+  auto host = NewHost();
+  EXPECT_EQ(host->EvalText("var s=''; for (var k in {a:1,b:2}) {s=s+k+',';}"), "a,b,");
+  EXPECT_EQ(host->EvalNumber("var g=7"), 0.0);
+  EXPECT_EQ(host->EvalNumber("g"), 7.0);
+  ASSERT_TRUE(host->AddCode("var h=g+1"));
+  EXPECT_EQ(host->EvalNumber("h"), 8.0);
+}
+
+TEST(ScriptHost, RefusedCallsYieldNothingAndLeaveTheEngineUsable) {
+  auto host = NewHost();
+  EXPECT_FALSE(host->AddCode("var = ;"));
+  EXPECT_FALSE(host->AddCode("throw new Error('x')"));
+  EXPECT_EQ(host->EvalNumber("missing.member"), 0.0);
+  EXPECT_EQ(host->EvalText("missing.member"), "");
+  EXPECT_FALSE(host->EvalTruth("missing.member"));
+  EXPECT_EQ(host->EvalText("({toString:function(){throw 1}})"), "");
+  EXPECT_EQ(host->EvalText("Symbol('s')"), "");
+  EXPECT_EQ(host->EvalNumber("1+1"), 2.0);
+}
+
+TEST(ScriptHost, NeedsALanguageFirst) {
+  auto host = ScriptHost::Create();
+  ASSERT_TRUE(host);
+  EXPECT_FALSE(host->AddCode("var a=1"));
+  EXPECT_EQ(host->EvalNumber("1"), 0.0);
+  EXPECT_FALSE(host->SetLanguage("VBScript"));
+  EXPECT_EQ(host->EvalNumber("1"), 0.0);
+  EXPECT_TRUE(host->SetLanguage("JavaScript"));
+  EXPECT_EQ(host->EvalNumber("1"), 1.0);
+}
+
+TEST(ScriptHost, ReachesNothingButPlainScript) {
+  auto host = NewHost();
+  for (const char* name : {"print", "alert", "require", "Duktape", "module", "exports"}) {
+    EXPECT_EQ(host->EvalText(std::string("typeof ") + name), "undefined") << name;
+  }
+}
+
+TEST(ScriptHost, TextsCrossAs936) {
+  auto host = NewHost();
+  const std::string zhong = "\xD6\xD0";  // 中 in 936
+  EXPECT_EQ(host->EvalText("'" + zhong + "'.length"), "1");
+  EXPECT_EQ(host->EvalText("'\\u4e2d'"), zhong);
+  EXPECT_EQ(host->EvalText("'" + zhong + "'+'x'"), zhong + "x");
+  // A character outside the BMP has no 936 form: one "?" per UTF-16 unit.
+  EXPECT_EQ(host->EvalText("'\\ud83d\\ude00'"), "??");
+  EXPECT_EQ(host->EvalText("String.fromCharCode(0xD800)"), "?");
+}
+
+TEST(ScriptHost, CreationCanBeMadeToFail) {
+  ScriptHost::FailCreationForTesting(true);
+  EXPECT_FALSE(ScriptHost::Create());
+  ScriptHost::FailCreationForTesting(false);
+  EXPECT_TRUE(ScriptHost::Create());
+}
+
+class BoundedRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ScriptHost::SetTimeoutForTesting(300ms); }
+  void TearDown() override { ScriptHost::SetTimeoutForTesting(0ms); }
+
+  // Runs `code` and expects it refused within `limit`, the host usable after.
+  void ExpectStopped(const std::string& code, std::chrono::milliseconds limit) {
+    auto host = NewHost();
+    auto start = Clock::now();
+    EXPECT_FALSE(host->AddCode(code)) << code.substr(0, 60);
+    auto took = Clock::now() - start;
+    EXPECT_LT(took, limit) << code.substr(0, 60);
+    EXPECT_EQ(host->EvalNumber("6*7"), 42.0);
+    EXPECT_EQ(host->EvalText("'still here'"), "still here");
+  }
+};
+
+TEST_F(BoundedRun, AnEndlessLoopStopsAtTheDeadline) {
+  auto host = NewHost();
+  auto start = Clock::now();
+  EXPECT_EQ(host->EvalNumber("while(true){}"), 0.0);
+  auto took = Clock::now() - start;
+  EXPECT_GE(took, 290ms);
+  EXPECT_LT(took, 3s);
+  EXPECT_EQ(host->EvalNumber("1+2"), 3.0);
+}
+
+TEST_F(BoundedRun, HostileScriptsAreRefusedInTime) {
+  const std::vector<std::string> scripts = {
+      "while(1){}",
+      "for(;;){try{while(1){}}catch(e){}finally{continue;}}",
+      "var a=[];while(1){a.push(new Array(100000).join('x')+a.length)}",
+      "var a=[];while(1){try{a.push(new Array(100000).join('y')+a.length)}catch(e){}}",
+      "var s='x';while(1){s=s+s}",
+      "new ArrayBuffer(1e9)",
+      "function f(){return f()+1} f()",
+      "function g(n){return [g(n+1)]} g(0)",
+      "var x=" + std::string(100000, '[') + std::string(100000, ']'),
+      "var o={};for(var i=0;i<100000;i++)o={a:o};JSON.stringify(o)",
+      "/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!')",
+      "[1,2,3].sort(function(){while(1){}})",
+      "({toString:function(){while(1){}}})+''",
+      "eval('while(1){}')",
+      "for(;;){try{/^(a+)+$/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!')}catch(e){}}",
+  };
+  for (const auto& code : scripts) ExpectStopped(code, 5s);
+}
+
+TEST_F(BoundedRun, AHostileResultConversionIsBoundedToo) {
+  auto host = NewHost();
+  auto start = Clock::now();
+  EXPECT_EQ(host->EvalText("({toString:function(){while(1){}}})"), "");
+  EXPECT_LT(Clock::now() - start, 3s);
+  EXPECT_EQ(host->EvalText("'ok'"), "ok");
+}
+
+TEST(ScriptHostThreads, EnginesOnTwoThreadsRunSideBySide) {
+  ScriptHost::SetTimeoutForTesting(300ms);
+  std::vector<double> results(2, -1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([t, &results] {
+      auto host = ScriptHost::Create();
+      if (!host || !host->SetLanguage("JavaScript")) return;
+      // One thread hits its own deadline; the other must not notice.
+      if (t == 0) host->AddCode("while(1){}");
+      results[t] = host->EvalNumber("var n=0;for(var i=0;i<1000;i++)n+=i;n");
+    });
+  }
+  for (auto& th : threads) th.join();
+  ScriptHost::SetTimeoutForTesting(0ms);
+  EXPECT_EQ(results[0], 499500.0);
+  EXPECT_EQ(results[1], 499500.0);
+}
+
+// Memory hogs stop at the budget: with a time-out of a minute, any refusal
+// well before it comes from the budget.
+TEST(ScriptHostMemory, MemoryHogsAreRefusedAtTheBudget) {
+  ScriptHost::SetTimeoutForTesting(60s);
+  const std::vector<std::string> scripts = {
+      "var s='x';while(1){s=s+s}",
+      "var a=[];while(1){a.push({n:a.length})}",
+      "var a=[];while(1){try{a.push('z'.repeat(100000)+a.length)}catch(e){}}",
+      "var b=[];for(var i=0;i<100;i++)b.push(new Uint8Array(1<<20))",
+  };
+  for (const auto& code : scripts) {
+    auto host = NewHost();
+    auto start = Clock::now();
+    EXPECT_FALSE(host->AddCode(code)) << code;
+    EXPECT_LT(Clock::now() - start, 30s) << code;
+    EXPECT_EQ(host->EvalNumber("6*7"), 42.0) << code;
+  }
+  // Below the budget nothing is refused.
+  auto host = NewHost();
+  EXPECT_TRUE(host->AddCode("var b=[];for(var i=0;i<30;i++)b.push(new Uint8Array(1<<20))"));
+  EXPECT_EQ(host->EvalNumber("b.length"), 30.0);
+  ScriptHost::SetTimeoutForTesting(0ms);
+}
+
+// The real bound, once: ten seconds.
+TEST(ScriptHostRealTimeout, AnEndlessLoopStopsAfterTenSeconds) {
+  auto host = NewHost();
+  auto start = Clock::now();
+  EXPECT_FALSE(host->AddCode("while(1){}"));
+  auto took = Clock::now() - start;
+  EXPECT_GE(took, 10s);
+  EXPECT_LT(took, 12s);
+}
+
+}  // namespace
+}  // namespace cb::platform
