@@ -40,9 +40,18 @@ function(cb_library target)
       gtest_discover_tests(${target}_test
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS "${labels}" TIMEOUT 300
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      # Properties whose values are lists do not survive gtest_discover_tests
+      # (its PROPERTIES are flattened, so only the first label stayed and the
+      # time-out and environment were lost): a script run by ctest after the
+      # discovered tests are known sets them on each one.
+      set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_test_properties.cmake)
+      file(WRITE ${props_file}
+        "foreach(t IN LISTS ${target}_test_TESTS)\n"
+        "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" TIMEOUT 300\n"
+        "    ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;CB_SOURCE_DIR=${PROJECT_SOURCE_DIR}\")\n"
+        "endforeach()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
     endif()
   endif()
 endfunction()
