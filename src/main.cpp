@@ -1,2 +1,4 @@
-// card-browser: a stub until the main window lands.
-int main() { return 0; }
+// card-browser: the card browser's single window.
+#include "app/start_up.h"
+
+int main(int argc, char** argv) { return cb::RunCardBrowser(argc, argv); }

@@ -1,6 +1,5 @@
 #include "platform/ui/item_painter.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QTextOption>
@@ -36,7 +35,9 @@ void PaintElementText(QPainter& painter, const QRect& box, const ElementSpec& sp
   }
   QTextOption option(alignment);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  painter.drawText(area, value.text, option);
+  QString text = value.text;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  painter.drawText(area, text, option);
   painter.restore();
 }
 
@@ -76,8 +77,13 @@ void PaintPlainItem(QPainter& painter, const QStyleOptionViewItem& option, const
   if (item.picture) PaintPictureFitted(painter, pictureBox, *item.picture);
   const QRect titleBox(cell.left() + 2, pictureBox.bottom() + 4, cell.width() - 4,
                        metrics.height());
-  const bool selected = option.state & QStyle::State_Selected;
-  painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  if (option.state & QStyle::State_Selected) {
+    // Our own mark: styles draw an unfocused icon-mode selection too faintly.
+    QColor mark = option.palette.color(QPalette::Highlight);
+    mark.setAlpha(90);
+    painter.fillRect(cell.adjusted(1, 1, -1, -1), mark);
+  }
+  painter.setPen(option.palette.color(QPalette::Text));
   painter.setFont(option.font);
   painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop,
                    metrics.elidedText(item.title, Qt::ElideRight, titleBox.width()));
@@ -90,9 +96,6 @@ void PaintIconItem(QPainter& painter, const QStyleOptionViewItem& option, const 
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  const QWidget* widget = option.widget;
-  QStyle* style = widget ? widget->style() : QApplication::style();
-  style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
   if (templ && !templ->elements().empty()) {
     PaintElements(painter, option, item, *templ);
   } else {

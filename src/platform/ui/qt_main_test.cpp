@@ -1,13 +1,4 @@
-// The test main of the Qt layer: a real QApplication on the offscreen
-// platform unless the environment names another.
-#include <gtest/gtest.h>
+// The test main of the Qt layer.
+#include "platform/ui/offscreen_test_main.h"
 
-#include <QApplication>
-#include <cstdlib>
-
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return cb::platform::RunQtTests(argc, argv); }

@@ -1,0 +1,33 @@
+// The card browser's shared state.
+//
+// CurrentRole and CardTemplate are touched only on the window's thread.
+// Reload threads never read CurrentRole: each gets its own copy of the role
+// name when it starts, together with a generation number; a newer selection
+// supersedes every older reload, whose hand-overs to the window's thread are
+// then refused there (see card_panel.h).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/ui/element_template.h"
+#include "text/types.h"
+
+namespace cb {
+
+// Title of the role whose cards are shown; empty until the window is created.
+extern Text CurrentRole;
+
+// The element template bound to CardList, set once by SetUpCardTemplate.
+extern platform::TemplateHandle CardTemplate;
+
+// Generation of the newest reload; older reloads are superseded.
+extern std::atomic<std::uint64_t> LatestReload;
+
+// Reload threads still running (the program's end does not wait for them).
+extern std::atomic<int> RunningReloads;
+
+// The exit routine: releases CurrentRole. Safe to run more than once.
+void ReleaseAtExit();
+
+}  // namespace cb

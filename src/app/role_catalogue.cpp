@@ -1,0 +1,29 @@
+#include "app/role_catalogue.h"
+
+#include "app/main_window.h"
+#include "files/path_title.h"
+#include "files/subfolders.h"
+#include "platform/ui/ico_listbox_ex.h"
+#include "platform/ui/picture.h"
+#include "text/concat.h"
+#include "text/path_separator.h"
+#include "text/read_file.h"
+
+namespace cb {
+
+void FillRoleList(MainWindow& window) {
+  const Text separator(std::string_view(&kPathSeparator, 1));
+  const Text folder = TextConcat(window.runDirectory(), separator, "Configuration");
+  TextList paths;
+  ListSubfolders(folder, paths, {.fullPath = true});
+  for (const Text& path : paths.items()) {
+    const Text name = PathTitle(path);
+    platform::Picture picture =
+        platform::LoadImageEx(ReadWholeFile(TextConcat(path, separator, name, ".jpg")));
+    platform::InsertItem_IcoListboxEx(window.roleList(), -1, 1, picture, PathTitle(path));
+    platform::DestroyImageEx(picture);
+  }
+  window.roleList()->setCurrentItem(0);
+}
+
+}  // namespace cb
