@@ -348,7 +348,7 @@ ScriptValue ScriptHost::Run(std::string_view code, Read read) {
   CallArgs args{};
   args.code = utf8.data();
   args.length = utf8.size();
-  args.program = read == Read::kNone;
+  args.program = read == Read::kProgram;
   args.read = read == Read::kNumber ? kReadNumber
               : read == Read::kText ? kReadText
               : read == Read::kTruth ? kReadTruth
@@ -372,6 +372,7 @@ ScriptValue ScriptHost::Run(std::string_view code, Read read) {
   ScriptValue result;
   if (ok) {
     switch (read) {
+      case Read::kProgram:
       case Read::kNone:
         result = true;
         break;
@@ -400,6 +401,10 @@ ScriptValue ScriptHost::Run(std::string_view code, Read read) {
 }
 
 bool ScriptHost::AddCode(std::string_view code) {
+  return std::holds_alternative<bool>(Run(code, Read::kProgram));
+}
+
+bool ScriptHost::Eval(std::string_view code) {
   return std::holds_alternative<bool>(Run(code, Read::kNone));
 }
 

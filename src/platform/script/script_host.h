@@ -43,6 +43,9 @@ class ScriptHost {
   // does not compile, throws, or is stopped.
   bool AddCode(std::string_view code);
 
+  // Evaluates `code` as below without reading its value; false when refused.
+  bool Eval(std::string_view code);
+
   // Evaluates an expression or statements as global eval code (a top-level
   // `var` makes a global) and reads the value of the last one:
   //   number: numbers as they are, true/false as 1/0, numeric texts read as
@@ -69,7 +72,7 @@ class ScriptHost {
 
  private:
   explicit ScriptHost(std::unique_ptr<Heap> heap);
-  enum class Read { kNone, kNumber, kText, kTruth, kValue };
+  enum class Read { kProgram, kNone, kNumber, kText, kTruth, kValue };
   ScriptValue Run(std::string_view code, Read read);
 
   std::unique_ptr<Heap> heap_;

@@ -1,0 +1,252 @@
+#include "json/json_object.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "text/concat.h"
+#include "text/number_text.h"
+#include "text/replace.h"
+#include "text/split.h"
+#include "web/text_between.h"
+
+namespace cb {
+
+namespace {
+
+// Loaded into every new engine. First the counting function: for-in over
+// an object or array also yields the two methods added to Object.prototype
+// below, hence the start at -2. Then the JSON helpers: the engine's own JSON
+// object is kept, the primitive toJSON methods are added only where Date has
+// none, and toJSONString/parseJSON go onto Object.prototype as ordinary
+// (enumerable) properties.
+constexpr char kStoredScript[] =
+    "function get__count(c){var i=-2;for(v in c)i++;return i}\n"
+    "if (typeof JSON !== 'object') { JSON = {}; }\n"
+    "(function () {\n"
+    "  'use strict';\n"
+    "  function twoDigits(n) { return n < 10 ? '0' + n : String(n); }\n"
+    "  function ownValue() { return this.valueOf(); }\n"
+    "  if (typeof Date.prototype.toJSON !== 'function') {\n"
+    "    Date.prototype.toJSON = function () {\n"
+    "      if (!isFinite(this.valueOf())) { return null; }\n"
+    "      return this.getUTCFullYear() + '-' + twoDigits(this.getUTCMonth() + 1) + '-' +\n"
+    "        twoDigits(this.getUTCDate()) + 'T' + twoDigits(this.getUTCHours()) + ':' +\n"
+    "        twoDigits(this.getUTCMinutes()) + ':' + twoDigits(this.getUTCSeconds()) + 'Z';\n"
+    "    };\n"
+    "    String.prototype.toJSON = ownValue;\n"
+    "    Number.prototype.toJSON = ownValue;\n"
+    "    Boolean.prototype.toJSON = ownValue;\n"
+    "  }\n"
+    "  if (typeof Object.prototype.toJSONString !== 'function') {\n"
+    "    Object.prototype.toJSONString = function (filter) {\n"
+    "      return JSON.stringify(this, filter);\n"
+    "    };\n"
+    "    Object.prototype.parseJSON = function (filter) {\n"
+    "      return JSON.parse(this, filter);\n"
+    "    };\n"
+    "  }\n"
+    "}());\n";
+
+Text Quoted(const Text& value, bool raw) {
+  return raw ? value : TextConcat("'", value, "'");
+}
+
+}  // namespace
+
+const char* JsonObject::StoredScript() { return kStoredScript; }
+
+JsonObject::JsonObject() : variableName_("da") { Initialise(); }
+
+JsonObject::JsonObject(Shared, Text variableName, std::shared_ptr<platform::ScriptHost> host)
+    : variableName_(std::move(variableName)), host_(std::move(host)) {}
+
+JsonObject::~JsonObject() = default;
+JsonObject::JsonObject(JsonObject&& other) noexcept = default;
+JsonObject& JsonObject::operator=(JsonObject&& other) noexcept = default;
+
+void JsonObject::Destroy() { host_.reset(); }
+
+JsonObject JsonObject::Copy() const { return JsonObject(Shared{}, variableName_, host_); }
+
+void JsonObject::Initialise() {
+  host_ = platform::ScriptHost::Create();
+  if (!host_) return;
+  host_->SetLanguage("JavaScript");
+  host_->AddCode(kStoredScript);
+  Eval(TextConcat("var ", variableName_, "={}"));
+}
+
+// ---- script texts and host calls
+
+Text JsonObject::DotPath(const Text& key) const {
+  return key.empty() ? variableName_ : TextConcat(variableName_, ".", key);
+}
+
+Text JsonObject::BracketPath(const Text& key) const {
+  if (key.empty()) return variableName_;
+  return key.at(0) == '[' ? TextConcat(variableName_, key) : TextConcat(variableName_, ".", key);
+}
+
+bool JsonObject::Eval(const Text& code) { return host_ && host_->Eval(code.view()); }
+
+double JsonObject::EvalNumber(const Text& code) {
+  return host_ ? host_->EvalNumber(code.view()) : 0.0;
+}
+
+Text JsonObject::EvalText(const Text& code) {
+  return host_ ? Text(host_->EvalText(code.view())) : Text();
+}
+
+bool JsonObject::EvalTruth(const Text& code) { return host_ && host_->EvalTruth(code.view()); }
+
+// ---- the operations
+
+bool JsonObject::Parse(const Text& json) {
+  if (host_) {
+    host_.reset();
+    Initialise();
+  }
+  if (!host_) return false;
+  Eval(TextConcat("var ", variableName_, "=null"));
+  host_->AddCode(TextConcat("var ", variableName_, "=eval(", json, ")").view());
+  return EvalTruth(TextConcat("null !=", variableName_));
+}
+
+Text JsonObject::ToText() { return EvalText(TextConcat("JSON.stringify(", variableName_, ")")); }
+
+void JsonObject::SetMember(const Text& key, const Text& value, bool asJson) {
+  if (asJson) {
+    SetMemberJson(key, value.empty() ? Text("{}") : value);
+  } else {
+    Eval(TextConcat(variableName_, ".", key, "='", value, "'"));
+  }
+}
+
+void JsonObject::SetMemberJson(const Text& key, const Text& json) {
+  Eval(TextConcat(variableName_, ".", key, "= eval(", json, ")"));
+}
+
+void JsonObject::SetMemberNumber(const Text& key, double number) {
+  Eval(TextConcat(variableName_, ".", key, "=", DoubleToText(number)));
+}
+
+double JsonObject::GetMemberNumber(const Text& key) {
+  return EvalNumber(TextConcat(variableName_, ".", key));
+}
+
+Text JsonObject::GetMemberJson(const Text& key) {
+  return EvalText(TextConcat("JSON.stringify(", variableName_, ".", key, ")"));
+}
+
+Text JsonObject::GetMemberText(const Text& key, bool asJson) {
+  Text path = (!key.empty() && key.at(0) == '[') ? TextConcat(variableName_, key)
+                                                 : TextConcat(variableName_, ".", key);
+  if (asJson) return EvalText(TextConcat("JSON.stringify(", path, ")"));
+  if (!host_) return Text();
+  if (MemberType(key) == JsonType::Number) return DoubleToText(GetMemberNumber(key));
+  return EvalText(path);
+}
+
+JsonObject JsonObject::ObjectFromJson(const Text& json) {
+  JsonObject temporary;
+  temporary.Parse(json);
+  JsonObject result = temporary.Copy();
+  temporary.Destroy();
+  return result;
+}
+
+JsonObject JsonObject::GetMemberObject(const Text& key) {
+  return ObjectFromJson(GetMemberText(key, true));
+}
+
+int JsonObject::MemberCount(const Text& key) {
+  double count = EvalNumber(TextConcat("get__count(", BracketPath(key), ")"));
+  // Cut toward zero; a count is never outside int, but a script can return
+  // anything from a redefined get__count.
+  if (!std::isfinite(count) || std::fabs(count) >= 2147483648.0) return 0;
+  return static_cast<int>(count);
+}
+
+void JsonObject::AppendToArray(const Text& value, const Text& key, bool raw) {
+  Text path = DotPath(key);
+  Eval(TextConcat("if (Object.prototype.toString.call(", path, ") != '[object Array]') { ", path,
+                  "=new Array();} ", path, ".push(", Quoted(value, raw), ")"));
+}
+
+JsonObject JsonObject::GetItemObject(int index, const Text& key) {
+  return ObjectFromJson(
+      EvalText(TextConcat("JSON.stringify(", DotPath(key), "[", IntegerToText(index), "])")));
+}
+
+Text JsonObject::GetItemText(int index, const Text& key, bool asJson) {
+  Text item = TextConcat(DotPath(key), "[", IntegerToText(index), "]");
+  return asJson ? EvalText(TextConcat("JSON.stringify(", item, ")")) : EvalText(item);
+}
+
+void JsonObject::SetItem(int index, const Text& value, bool raw) {
+  Eval(TextConcat(variableName_, "[", IntegerToText(index), "]=", Quoted(value, raw)));
+}
+
+void JsonObject::RemoveItem(int index) {
+  Eval(TextConcat(variableName_, ".splice(", IntegerToText(index), ",1)"));
+}
+
+void JsonObject::RemoveItemAtPath(const Text& path) {
+  Text arrayKey = TextLeftOf(path, "[");
+  int index = TextToInteger(TextBetween(path, "[", "]"));
+  JsonObject temporary;
+  temporary.Parse(GetMemberText(arrayKey, true));
+  temporary.RemoveItem(index);
+  SetMemberJson(arrayKey, temporary.ToText());
+  temporary.Destroy();
+}
+
+void JsonObject::DeleteMember(const Text& key) {
+  EvalText(TextConcat("delete ", variableName_, ".", key));
+}
+
+void JsonObject::ResetAs(int type) {
+  if (type == static_cast<int>(JsonType::Null) || type == static_cast<int>(JsonType::Object)) {
+    Eval(TextConcat("var ", variableName_, "={}"));
+  } else if (type == static_cast<int>(JsonType::Array)) {
+    Eval(TextConcat("var ", variableName_, "=new Array()"));
+  }
+}
+
+void JsonObject::SetRoot(const Text& value, bool raw) {
+  EvalTruth(TextConcat(variableName_, "=", Quoted(value, raw)));
+}
+
+bool JsonObject::HasMember(const Text& key) {
+  return EvalTruth(TextConcat(variableName_, ".", key, " !=null"));
+}
+
+int JsonObject::ListMemberNames(TextList& names, const Text& key) {
+  Text list = EvalText(TextConcat("var ary=''; for (var key in ", BracketPath(key),
+                                  ") {ary=ary+ key+','; }"));
+  list = TextReplace(list, "toJSONString,");
+  list = TextReplace(list, "parseJSON,");
+  if (host_) host_->EvalValue("ary=null");
+  names = TextSplit(list, ",");
+  return static_cast<int>(names.size());
+}
+
+JsonType JsonObject::MemberType(const Text& key) {
+  Text path = DotPath(key);
+  if (EvalTruth(TextConcat(path, "==null"))) return JsonType::Null;
+  Text type = EvalText(TextConcat("typeof (", path, ")"));
+  if (type == Text("string")) return JsonType::String;
+  if (type == Text("object")) {
+    Text json = EvalText(TextConcat("JSON.stringify(", path, ")"));
+    return (!json.empty() && json.at(0) == '[') ? JsonType::Array : JsonType::Object;
+  }
+  if (type == Text("number")) return JsonType::Number;
+  if (type == Text("boolean")) return JsonType::Boolean;
+  return JsonType::Other;
+}
+
+void JsonObject::ClearDocument() { Eval(TextConcat(variableName_, "={}")); }
+
+}  // namespace cb
