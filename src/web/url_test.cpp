@@ -58,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The second byte 'A' of 0xB0 0x41 is not lower-cased; the path keeps its bytes.
         UrlCase{"TwoByteHost", Text(std::string_view("http://\xB0\x41" "B/P")),
                 Text(std::string_view("\xB0\x41" "b")), Text(std::string_view("\xB0\x41" "b")), 80, Text("/P")},
+        // The last byte decides whether "/" is appended; as the second byte of
+        // a character that "/" then cannot end the host.
+        UrlCase{"TrailingSlashAsSecondByte", Text(std::string_view("http://h\xB0/")), Text(), Text(), 80,
+                Text("/")},
         // A "/" that is the second byte of a character does not end the host.
         UrlCase{"SlashAsSecondByte", Text(std::string_view("http://h\xB0/x")),
                 Text(std::string_view("h\xB0/x")), Text(std::string_view("h\xB0/x")), 80, Text("/")}),
