@@ -1,0 +1,55 @@
+#include "translate/translate.h"
+
+#include <string>
+#include <utility>
+
+#include "json/json_object.h"
+#include "text/concat.h"
+#include "text/number_text.h"
+#include "translate/code_page.h"
+#include "translate/percent_encode.h"
+#include "translate/translate_at.h"
+#include "web/request.h"
+
+#ifndef CB_TRANSLATION_URL
+#error "CB_TRANSLATION_URL must be defined by the build"
+#endif
+
+namespace cb {
+
+Text TranslationUrl() { return Text(std::string_view(CB_TRANSLATION_URL)); }
+
+Text TranslateText(const Text& text, std::optional<Text> sourceLanguage,
+                   std::optional<Text> targetLanguage) {
+  return TranslateTextAt(TranslationUrl(), text, std::move(sourceLanguage),
+                         std::move(targetLanguage));
+}
+
+Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sourceLanguage,
+                     std::optional<Text> targetLanguage) {
+  JsonObject reply;
+  Text source = sourceLanguage.value_or(Text());
+  Text target = targetLanguage.value_or(Text());
+  if (target.empty()) target = Text("en");
+  Text encoded = PercentEncode(text, {.keepPlain = false, .asUtf8 = true});
+
+  WebRequestOptions request;
+  request.method = 1;  // POST
+  request.postText = TextConcat("srcLanguage=", source, "&tgtLanguage=", target,
+                                "&srcText=", encoded, "&viewType=&source=&bizType=general");
+  Bytes body = RequestWebPage(url, request);
+
+  // A reply that does not parse leaves nothing to count, so the result of
+  // Parse itself need not be looked at.
+  reply.Parse(Utf8BytesToText(body));
+  int count = reply.MemberCount("listTargetText");
+  std::string result;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) result += "\r\n";
+    result += reply.GetMemberText(TextConcat("listTargetText[", IntegerToText(i), "]")).view();
+  }
+  reply.Destroy();
+  return Text(std::move(result));
+}
+
+}  // namespace cb

@@ -1,0 +1,149 @@
+#include "translate/translate.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/script/script_host.h"
+#include "testing/loopback_server.h"
+#include "text/local.h"
+#include "tools/translation_standin.h"
+#include "translate/translate_at.h"
+
+namespace cb {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::LoopbackServer;
+using testsupport::RecordedRequest;
+using testsupport::Reply;
+
+TEST(TranslationUrl, IsTheBuildsConstant) {
+  std::string url = TranslationUrl().bytes();
+  EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+  EXPECT_NE(url.find("/translationopenseviceapp/trans/TranslateTextAddAlignment.do"),
+            std::string::npos)
+      << url;
+}
+
+class AgainstTheStandin : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    service_ = new standin::TranslationStandin(
+        standin::Glossary{{"Gain 5 armor.", "获得5点护甲。"}, {"Deal 3 damage.", "造成3点伤害。"}},
+        {});
+  }
+  static void TearDownTestSuite() {
+    delete service_;
+    service_ = nullptr;
+  }
+
+  Text Translate(const Text& text, std::optional<Text> source, std::optional<Text> target) {
+    return TranslateTextAt(Text(service_->Url()), text, std::move(source), std::move(target));
+  }
+  std::string LastBody() { return service_->Bodies().back(); }
+
+  static standin::TranslationStandin* service_;
+};
+standin::TranslationStandin* AgainstTheStandin::service_ = nullptr;
+
+TEST_F(AgainstTheStandin, TranslatesLineByLine) {
+  EXPECT_EQ(Translate("Gain 5 armor.", Text("en"), Text("zh")), LocalText("获得5点护甲。"));
+  EXPECT_EQ(LastBody(),
+            "srcLanguage=en&tgtLanguage=zh&srcText=%47%61%69%6E%20%35%20%61%72%6D%6F%72%2E"
+            "&viewType=&source=&bizType=general");
+  EXPECT_EQ(Translate("Deal 3 damage.\r\nGain 5 armor.\r\nDraw.", Text("en"), Text("zh")),
+            LocalText("造成3点伤害。\r\n获得5点护甲。\r\n[未译] Draw."));
+}
+
+TEST_F(AgainstTheStandin, ChineseTextGoesOutAsUtf8) {
+  EXPECT_EQ(Translate(LocalText("中"), Text("zh"), Text("en")), LocalText("[未译] 中"));
+  EXPECT_EQ(LastBody(),
+            "srcLanguage=zh&tgtLanguage=en&srcText=%E4%B8%AD&viewType=&source=&bizType=general");
+}
+
+TEST_F(AgainstTheStandin, TheFormCarriesAllSixFieldsInOrder) {
+  struct Case {
+    Text text;
+    std::optional<Text> source, target;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {Text(), std::nullopt, std::nullopt,
+       "srcLanguage=&tgtLanguage=en&srcText=&viewType=&source=&bizType=general"},
+      {Text("a b"), Text("en"), Text(""),
+       "srcLanguage=en&tgtLanguage=en&srcText=%61%20%62&viewType=&source=&bizType=general"},
+      {Text("x\n"), std::nullopt, Text("zh"),
+       "srcLanguage=&tgtLanguage=zh&srcText=%78%0A&viewType=&source=&bizType=general"},
+      {Text("1"), Text("e n"), Text("z&h"),
+       "srcLanguage=e n&tgtLanguage=z&h&srcText=%31&viewType=&source=&bizType=general"},
+  };
+  for (const auto& c : cases) {
+    Translate(c.text, c.source, c.target);
+    EXPECT_EQ(LastBody(), c.body);
+  }
+  // An empty text is still sent and comes back as one empty, marked line.
+  EXPECT_EQ(Translate(Text(), Text("en"), Text("zh")), LocalText("[未译] "));
+}
+
+// Replies the real service would not give, served one by one.
+TEST(TranslateBrokenReplies, GiveShortOrEmptyResults) {
+  struct Case {
+    std::string reply;
+    Text expected;
+  };
+  const std::vector<Case> cases = {
+      {"", Text()},
+      {"this is not json", Text()},
+      {"<html>502</html>", Text()},
+      {R"({"other":["x"]})", Text()},
+      {R"({"listTargetText":null})", Text()},
+      {R"({"listTargetText":[]})", Text()},
+      {R"({"listTargetText":["x","y"]})", Text("x\r\ny")},
+      {R"({"listTargetText":[null,"b",null]})", Text("\r\nb\r\n")},
+      {R"({"listTargetText":[2.5]})", Text("2.5")},
+      {R"({"listTargetText":[0.1,100,true]})", Text("0.1\r\n100\r\ntrue")},
+      {R"({"listTargetText":["a\"b\\c"]})", Text("a\"b\\c")},
+      {"{\"listTargetText\":[\"\xE4\xB8\xAD\xFF\xFE\"]}", LocalText("中??")},
+      {"{\"listTargetText\":[\"ok\"]", Text()},
+  };
+  std::size_t next = 0;
+  LoopbackServer server(
+      [&](const RecordedRequest&) { return Reply(200, cases[next].reply); }, {.tls = true});
+  for (next = 0; next < cases.size(); ++next) {
+    EXPECT_EQ(TranslateTextAt(Text(server.Url("/t")), Text("q"), Text("en"), Text("zh")),
+              cases[next].expected)
+        << cases[next].reply;
+  }
+  // Any status: the body is read all the same.
+  LoopbackServer failing([](const RecordedRequest&) {
+    return Reply(500, R"({"listTargetText":["late"]})");
+  });
+  EXPECT_EQ(TranslateTextAt(Text(failing.Url("/t")), Text("q"), std::nullopt, std::nullopt),
+            Text("late"));
+}
+
+TEST(TranslateBrokenReplies, AHostileReplyIsBounded) {
+  platform::ScriptHost::SetTimeoutForTesting(300ms);
+  LoopbackServer server([](const RecordedRequest&) {
+    return Reply(200, R"({"listTargetText":[(function(){while(1){}})()]})");
+  });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TranslateTextAt(Text(server.Url("/t")), Text("q"), Text("en"), Text("zh")), Text());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  platform::ScriptHost::SetTimeoutForTesting(0ms);
+}
+
+TEST(TranslateBrokenReplies, NoServiceGivesEmptyText) {
+  std::string url;
+  {
+    LoopbackServer gone([](const RecordedRequest&) { return Reply(200, "{}"); });
+    url = gone.Url("/t");
+  }
+  EXPECT_EQ(TranslateTextAt(Text(url), Text("q"), Text("en"), Text("zh")), Text());
+}
+
+}  // namespace
+}  // namespace cb

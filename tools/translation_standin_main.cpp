@@ -1,0 +1,55 @@
+// translation-standin [--port N] [--log FILE] [--glossary FILE]
+// Serves the stand-in translation service on https://127.0.0.1:N until
+// interrupted (SIGINT or SIGTERM).
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "tools/translation_standin.h"
+
+int main(int argc, char** argv) {
+  cb::standin::TranslationStandin::Options options;
+  options.port = CB_STANDIN_PORT;
+  std::string glossaryPath = CB_STANDIN_GLOSSARY;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "--port" && hasValue) {
+      long port = std::strtol(argv[++i], nullptr, 10);
+      if (port < 0 || port > 65535) {
+        std::fprintf(stderr, "translation-standin: bad port %s\n", argv[i]);
+        return 2;
+      }
+      options.port = static_cast<std::uint16_t>(port);
+    } else if (arg == "--log" && hasValue) {
+      options.logPath = argv[++i];
+    } else if (arg == "--glossary" && hasValue) {
+      glossaryPath = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: translation-standin [--port N] [--log FILE] [--glossary FILE]\n");
+      return 2;
+    }
+  }
+
+  // Block the stop signals before any thread starts, then wait for one.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+  try {
+    auto glossary = cb::standin::ReadGlossary(glossaryPath);
+    cb::standin::TranslationStandin service(std::move(glossary), options);
+    std::printf("translation-standin: %s (%s)\n", service.Url().c_str(), glossaryPath.c_str());
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stops, &signal);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "translation-standin: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
