@@ -1,5 +1,7 @@
 #include "testing/socket_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,6 +54,10 @@ struct SocketServer::State {
         return;
       }
       if (fd < 0) continue;
+      // Replies and TLS records go out at once: with Nagle, a second small
+      // write waits for the client's delayed ACK (40 ms).
+      int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       std::lock_guard lock(mutex);
       ReapFinished();
       ++connectionCount;
