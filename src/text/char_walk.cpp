@@ -1,5 +1,6 @@
 #include "text/char_walk.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -13,17 +14,35 @@ bool SpanEquals(const char* a, const char* b, std::size_t n, bool ignoreCase) {
   return true;
 }
 
-std::size_t WalkTo(std::string_view s, std::size_t p, std::size_t target) {
+namespace {
+
+// The first byte from 0x80 up in s[from, to), or to. ASCII is skipped 32 and
+// 8 bytes at a time.
+std::size_t AsciiRunEnd(std::string_view s, std::size_t from, std::size_t to) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t p = from;
+  while (to - p >= 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, s.data() + p, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) & kHighBits) break;
+    p += 32;
+  }
+  while (to - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + p, sizeof word);
+    if (word & kHighBits) break;
+    p += 8;
+  }
+  while (p < to && !IsLeadByte(s[p])) ++p;
+  return p;
+}
+
+}  // namespace
+
+std::size_t WalkTo(std::string_view s, std::size_t p, std::size_t target) {
   while (p < target) {
-    while (target - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, s.data() + p, sizeof word);
-      if (word & kHighBits) break;
-      p += 8;
-    }
-    if (p >= target) break;
-    p += CharLength(s, p);
+    p = AsciiRunEnd(s, p, target);
+    if (p < target) p += CharLength(s, p);
   }
   return p;
 }
@@ -32,14 +51,24 @@ namespace {
 
 std::size_t FindExact(std::string_view s, std::size_t p, std::size_t end, std::string_view sought) {
   const std::string_view range = s.substr(0, end);
+  // s[p, clean) is known to hold no lead byte, so a raw match inside it is a
+  // character start; the check runs ahead of the matches to stay cheap on
+  // ASCII text with many near misses.
+  std::size_t clean = p;
   while (end - p >= sought.size()) {
-    // Let the library find the next raw occurrence, then check that the
-    // character walk lands on it rather than on the byte after it.
     const std::size_t q = range.find(sought, p);
     if (q == std::string_view::npos) return q;
-    p = WalkTo(s, p, q);
-    if (p == q) return IsDangling(s, q) ? std::string_view::npos : q;
-    // q was the second byte of a character; p is the character after it.
+    if (q > clean) {
+      clean = AsciiRunEnd(s, clean, std::min(s.size(), q + (q - p) + 512));
+      if (clean < q) {
+        // Walk the characters from the lead byte: does the walk land on q
+        // or on the byte after it (q being a second byte)?
+        p = WalkTo(s, clean, q);
+        clean = p;
+        if (p != q) continue;
+      }
+    }
+    return IsDangling(s, q) ? std::string_view::npos : q;
   }
   return std::string_view::npos;
 }

@@ -25,7 +25,7 @@ bool SpanEquals(const char* a, const char* b, std::size_t n, bool ignoreCase);
 
 // Steps whole characters from the character start p until the position is
 // target or more, and returns it (target or target + 1). Runs of ASCII are
-// skipped eight bytes at a time.
+// skipped several bytes at a time.
 std::size_t WalkTo(std::string_view s, std::size_t p, std::size_t target);
 
 // The first character start from p (itself taken as a character start) at

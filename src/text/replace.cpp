@@ -18,7 +18,10 @@ Text TextReplace(const Text& text, const Text& pattern, const Text& replacement,
   if (count && *count >= 0) limit = static_cast<std::uint64_t>(*count);
   if (s.empty() || pat.empty() || offset >= s.size() || limit == 0) return text;
 
-  std::string out(s.substr(0, offset));
+  std::string out;
+  // Room for the unchanged case at once; longer replacements grow it.
+  out.reserve(s.size() + (replacement.size() > pat.size() ? s.size() / 4 : 0));
+  out.append(s.substr(0, offset));
   std::size_t p = offset;
   for (std::uint64_t done = 0; done < limit; ++done) {
     const std::size_t q = char_walk::FindAligned(s, p, s.size(), pat, !matchCase);
