@@ -267,6 +267,9 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   CURLcode result = curl_easy_perform(curl);
   if (collector.endedAtHeaders && result == CURLE_WRITE_ERROR) result = CURLE_OK;
   // The store must not stay attached past the exchange: the next one decides.
+  // The cookie file list is dropped by hand: this curl's reset forgets it
+  // without freeing it.
+  if (share != nullptr) curl_easy_setopt(curl, CURLOPT_COOKIEFILE, nullptr);
   curl_easy_setopt(curl, CURLOPT_SHARE, nullptr);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   if (collector.failure) std::rethrow_exception(collector.failure);
