@@ -125,6 +125,46 @@ TEST_F(CardPanelTest, ReloadShowsTheSelectedRolesCards) {
   ASSERT_TRUE(window->cardList()->item(6)->elements[0].picture);
 }
 
+TEST_F(CardPanelTest, ReloadFillsEveryCardFirstThenTranslatesInCardOrder) {
+  MakeFrame();
+  MakeStoredCards(MakeRole("Alpha"), "alpha");
+  const auto bravo = MakeRole("Bravo");
+  MakeStoredCards(bravo, "bravo");
+  for (int n : {3, 9, 14}) MakeCard(bravo, n, "pending", "English " + std::to_string(n));
+  CreateShown();
+
+  // Every change of a description, in the order the list received them.
+  std::vector<std::pair<int, QString>> changes;
+  std::vector<QString> last(16, "<none>");
+  QObject::connect(window->cardList()->model(), &QAbstractItemModel::dataChanged,
+                   window.get(), [&](const QModelIndex& index) {
+                     const int row = index.row();
+                     const QString now = Element(row, 3);
+                     if (row < 16 && now != last[static_cast<std::size_t>(row)]) {
+                       last[static_cast<std::size_t>(row)] = now;
+                       changes.emplace_back(row, now);
+                     }
+                   });
+  const int bravoIndex =
+      platform::GetItemTitle_IcoListboxEx(window->roleList(), 0) == Text("Bravo") ? 0 : 1;
+  ClickRole(bravoIndex);
+  WaitForReloads();
+
+  // The first sixteen changes set each card's description once, in card
+  // order, pending ones untranslated; then the pending ones are replaced in
+  // card order by what the translation gave.
+  ASSERT_EQ(changes.size(), 16u + 3u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(changes[static_cast<std::size_t>(i)].first, i);
+    if (i == 2 || i == 8 || i == 13) {
+      EXPECT_EQ(changes[static_cast<std::size_t>(i)].second, QString("English %1").arg(i + 1));
+    }
+  }
+  EXPECT_EQ(changes[16].first, 2);
+  EXPECT_EQ(changes[17].first, 8);
+  EXPECT_EQ(changes[18].first, 13);
+}
+
 TEST_F(CardPanelTest, TheLastSelectionWinsOverEarlierReloads) {
   MakeFrame();
   for (const char* role : {"Alpha", "Bravo", "Charlie"}) MakeStoredCards(MakeRole(role), role);
