@@ -79,12 +79,7 @@ bool SetDescription(const CallRunner& run, int item, const Text& text) {
 
 // The description translated from English to Chinese.
 Text TranslateDescription(const Text& source) {
-#ifdef CB_TRANSLATE_TEXT_PENDING
-  (void)source;
-  return Text();
-#else
   return TranslateText(source, Text("en"), Text("zh"));
-#endif
 }
 
 // Hands a reload's call to the window's thread; refused once a newer reload
