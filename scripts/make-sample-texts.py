@@ -95,6 +95,16 @@ def main():
                 f.write(text.encode("cp936"))
             for line in translated_lines(text):
                 glossary[line] = chinese_for(line)
+    # Lines others added to the glossary (for their own tests) stay.
+    merged = {}
+    if os.path.exists(GLOSSARY):
+        with open(GLOSSARY, encoding="utf-8") as f:
+            for line in f:
+                english, tab, chinese = line.rstrip("\n").partition("\t")
+                if tab:
+                    merged[english] = chinese
+    merged.update(glossary)
+    glossary = merged
     os.makedirs(os.path.dirname(GLOSSARY), exist_ok=True)
     with open(GLOSSARY, "w", encoding="utf-8") as f:
         for english, chinese in glossary.items():
