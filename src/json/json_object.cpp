@@ -57,7 +57,7 @@ Text Quoted(const Text& value, bool raw) {
 
 const char* JsonObject::StoredScript() { return kStoredScript; }
 
-JsonObject::JsonObject() : variableName_("da") { Initialise(); }
+JsonObject::JsonObject() : variableName_("da"), pendingInitialise_(true) {}
 
 JsonObject::JsonObject(Shared, Text variableName, std::shared_ptr<platform::ScriptHost> host)
     : variableName_(std::move(variableName)), host_(std::move(host)) {}
@@ -66,16 +66,32 @@ JsonObject::~JsonObject() = default;
 JsonObject::JsonObject(JsonObject&& other) noexcept = default;
 JsonObject& JsonObject::operator=(JsonObject&& other) noexcept = default;
 
-void JsonObject::Destroy() { host_.reset(); }
+void JsonObject::Destroy() {
+  pendingInitialise_ = false;
+  host_.reset();
+}
 
-JsonObject JsonObject::Copy() const { return JsonObject(Shared{}, variableName_, host_); }
+JsonObject JsonObject::Copy() const { return JsonObject(Shared{}, variableName_, GetHost()); }
 
-void JsonObject::Initialise() {
+std::shared_ptr<platform::ScriptHost> JsonObject::GetHost() const {
+  Host();
+  return host_;
+}
+
+void JsonObject::Initialise() { MakeEngine(); }
+
+void JsonObject::MakeEngine() const {
+  pendingInitialise_ = false;
   host_ = platform::ScriptHost::Create();
   if (!host_) return;
   host_->SetLanguage("JavaScript");
   host_->AddCode(kStoredScript);
-  Eval(TextConcat("var ", variableName_, "={}"));
+  host_->Eval(TextConcat("var ", variableName_, "={}").view());
+}
+
+platform::ScriptHost* JsonObject::Host() const {
+  if (pendingInitialise_) MakeEngine();
+  return host_.get();
 }
 
 // ---- script texts and host calls
@@ -89,22 +105,30 @@ Text JsonObject::BracketPath(const Text& key) const {
   return key.at(0) == '[' ? TextConcat(variableName_, key) : TextConcat(variableName_, ".", key);
 }
 
-bool JsonObject::Eval(const Text& code) { return host_ && host_->Eval(code.view()); }
+bool JsonObject::Eval(const Text& code) {
+  auto* host = Host();
+  return host != nullptr && host->Eval(code.view());
+}
 
 double JsonObject::EvalNumber(const Text& code) {
-  return host_ ? host_->EvalNumber(code.view()) : 0.0;
+  auto* host = Host();
+  return host != nullptr ? host->EvalNumber(code.view()) : 0.0;
 }
 
 Text JsonObject::EvalText(const Text& code) {
-  return host_ ? Text(host_->EvalText(code.view())) : Text();
+  auto* host = Host();
+  return host != nullptr ? Text(host->EvalText(code.view())) : Text();
 }
 
-bool JsonObject::EvalTruth(const Text& code) { return host_ && host_->EvalTruth(code.view()); }
+bool JsonObject::EvalTruth(const Text& code) {
+  auto* host = Host();
+  return host != nullptr && host->EvalTruth(code.view());
+}
 
 // ---- the operations
 
 bool JsonObject::Parse(const Text& json) {
-  if (host_) {
+  if (host_ || pendingInitialise_) {
     host_.reset();
     Initialise();
   }
@@ -144,7 +168,7 @@ Text JsonObject::GetMemberText(const Text& key, bool asJson) {
   Text path = (!key.empty() && key.at(0) == '[') ? TextConcat(variableName_, key)
                                                  : TextConcat(variableName_, ".", key);
   if (asJson) return EvalText(TextConcat("JSON.stringify(", path, ")"));
-  if (!host_) return Text();
+  if (Host() == nullptr) return Text();
   if (MemberType(key) == JsonType::Number) return DoubleToText(GetMemberNumber(key));
   return EvalText(path);
 }
@@ -228,7 +252,7 @@ int JsonObject::ListMemberNames(TextList& names, const Text& key) {
                                   ") {ary=ary+ key+','; }"));
   list = TextReplace(list, "toJSONString,");
   list = TextReplace(list, "parseJSON,");
-  if (host_) host_->EvalValue("ary=null");
+  if (auto* host = Host()) host->EvalValue("ary=null");
   names = TextSplit(list, ",");
   return static_cast<int>(names.size());
 }

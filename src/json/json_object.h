@@ -32,9 +32,9 @@ enum class JsonType : int {
 
 class JsonObject {
  public:
-  // A fresh engine holding the stored script and an empty document; the
-  // engine is absent when it cannot be made, and every call then yields
-  // nothing.
+  // A fresh engine holding the stored script and an empty document (made
+  // at the first use); the engine is absent when it cannot be made, and
+  // every call then yields nothing.
   JsonObject();
   ~JsonObject();
   JsonObject(JsonObject&& other) noexcept;
@@ -102,7 +102,7 @@ class JsonObject {
   JsonType MemberType(const Text& key = Text());
   void ClearDocument();
   // A further reference to the engine (null when there is none).
-  std::shared_ptr<platform::ScriptHost> GetHost() const { return host_; }
+  std::shared_ptr<platform::ScriptHost> GetHost() const;
 
   const Text& variableName() const { return variableName_; }
 
@@ -115,6 +115,8 @@ class JsonObject {
 
   Text DotPath(const Text& key) const;
   Text BracketPath(const Text& key) const;
+  void MakeEngine() const;
+  platform::ScriptHost* Host() const;
   bool Eval(const Text& code);
   double EvalNumber(const Text& code);
   Text EvalText(const Text& code);
@@ -122,7 +124,10 @@ class JsonObject {
   JsonObject ObjectFromJson(const Text& json);
 
   Text variableName_;
-  std::shared_ptr<platform::ScriptHost> host_;
+  // The engine of a new object is made at its first use: when that is a
+  // Parse, which replaces the engine anyway, one engine is saved.
+  mutable std::shared_ptr<platform::ScriptHost> host_;
+  mutable bool pendingInitialise_ = false;
 };
 
 }  // namespace cb

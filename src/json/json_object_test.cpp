@@ -120,6 +120,17 @@ TEST(JsonObject, ASecondParseForgetsTheFirst) {
   EXPECT_FALSE(json.GetHost()->EvalTruth("typeof x != 'undefined'"));
 }
 
+TEST(JsonObject, ParseAsTheFirstUseMakesOneEngine) {
+  JsonObject json;
+  EXPECT_TRUE(json.Parse(R"({"a":1})"));
+  EXPECT_EQ(json.GetHost().use_count(), 2);
+  JsonObject fresh;
+  auto host = fresh.GetHost();  // made now, and replaced by the Parse
+  EXPECT_TRUE(fresh.Parse(R"({"a":1})"));
+  EXPECT_NE(fresh.GetHost(), host);
+  EXPECT_EQ(host->EvalText("JSON.stringify(da)"), "{}");
+}
+
 TEST(JsonObject, CopySharesTheEngineUntilAParse) {
   JsonObject json;
   ASSERT_TRUE(json.Parse(R"({"a":1})"));
@@ -209,8 +220,8 @@ TEST(JsonObject, TheStoredScriptAddsEnumerableHelpers) {
 TEST(JsonObject, WithoutAnEngineEverythingYieldsNothing) {
   ScriptHost::FailCreationForTesting(true);
   JsonObject json;
-  ScriptHost::FailCreationForTesting(false);
   EXPECT_FALSE(json.GetHost());
+  ScriptHost::FailCreationForTesting(false);
   EXPECT_FALSE(json.Parse(R"({"a":1})"));  // no new attempt
   EXPECT_FALSE(json.GetHost());
   EXPECT_EQ(json.MemberCount(), 0);

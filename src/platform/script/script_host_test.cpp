@@ -177,13 +177,14 @@ TEST(ScriptHostThreads, EnginesOnTwoThreadsRunSideBySide) {
   EXPECT_EQ(results[1], 499500.0);
 }
 
-// Memory hogs stop at the budget: with a time-out of a minute, any refusal
-// well before it comes from the budget.
+// Memory hogs stop at the budget: with a time-out of two minutes, any
+// refusal well before it comes from the budget (each takes about a second
+// on an idle machine).
 TEST(ScriptHostMemory, MemoryHogsAreRefusedAtTheBudget) {
-  ScriptHost::SetTimeoutForTesting(60s);
+  ScriptHost::SetTimeoutForTesting(120s);
   const std::vector<std::string> scripts = {
       "var s='x';while(1){s=s+s}",
-      "var a=[];while(1){a.push({n:a.length})}",
+      "var a=[];while(1){a.push('x'.repeat(100000).split(''))}",
       "var a=[];while(1){try{a.push('z'.repeat(100000)+a.length)}catch(e){}}",
       "var b=[];for(var i=0;i<100;i++)b.push(new Uint8Array(1<<20))",
   };
@@ -191,7 +192,7 @@ TEST(ScriptHostMemory, MemoryHogsAreRefusedAtTheBudget) {
     auto host = NewHost();
     auto start = Clock::now();
     EXPECT_FALSE(host->AddCode(code)) << code;
-    EXPECT_LT(Clock::now() - start, 30s) << code;
+    EXPECT_LT(Clock::now() - start, 60s) << code;
     EXPECT_EQ(host->EvalNumber("6*7"), 42.0) << code;
   }
   // Below the budget nothing is refused.

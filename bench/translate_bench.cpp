@@ -1,0 +1,85 @@
+// TranslateText against the loopback stand-in service, next to the bare
+// RequestWebPage of the same exchange (same form body, same reply): the
+// difference is what the script engines, the stored script and the JSON
+// reading add to one translation. Prints both times and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/recording_reporter.h"
+#include "text/local.h"
+#include "tools/translation_standin.h"
+#include "translate/percent_encode.h"
+#include "translate/translate_at.h"
+#include "web/request.h"
+
+namespace {
+
+cb::standin::TranslationStandin* service = nullptr;
+// Two sample descriptions of two lines, as the card panel sends them.
+const char kText[] = "Summon a 2/2 wolf.\r\nDeal 2 damage to all enemies.";
+
+void BM_TranslateText(benchmark::State& state) {
+  const cb::Text url(service->Url());
+  const cb::Text expected = cb::LocalText("召唤一只2/2的狼。\r\n对所有敌人造成2点伤害。");
+  for (auto _ : state) {
+    cb::Text result = cb::TranslateTextAt(url, cb::Text(kText), cb::Text("en"), cb::Text("zh"));
+    if (result != expected) state.SkipWithError("wrong translation");
+    benchmark::DoNotOptimize(result);
+  }
+}
+
+void BM_BareRequestWebPage(benchmark::State& state) {
+  const cb::Text url(service->Url());
+  const std::string body =
+      "srcLanguage=en&tgtLanguage=zh&srcText=" +
+      cb::PercentEncode(cb::Text(kText), {.asUtf8 = true}).bytes() +
+      "&viewType=&source=&bizType=general";
+  for (auto _ : state) {
+    cb::WebRequestOptions options;
+    options.method = 1;
+    options.postText = cb::Text(body);
+    cb::Bytes reply = cb::RequestWebPage(url, options);
+    if (reply.empty()) state.SkipWithError("no reply");
+    benchmark::DoNotOptimize(reply);
+  }
+}
+
+// Repeated and interleaved (see main), so that load from elsewhere falls on
+// both alike.
+BENCHMARK(BM_TranslateText)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_BareRequestWebPage)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto standin = std::make_unique<cb::standin::TranslationStandin>(
+      cb::standin::ReadGlossary(CB_STANDIN_GLOSSARY),
+      cb::standin::TranslationStandin::Options{});
+  service = standin.get();
+
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  cb::bench::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double translate = reporter.times["BM_TranslateText"];
+  const double bare = reporter.times["BM_BareRequestWebPage"];
+  const double translateCpu = reporter.cpuTimes["BM_TranslateText"];
+  const double bareCpu = reporter.cpuTimes["BM_BareRequestWebPage"];
+  if (translate > 0 && bare > 0 && bareCpu > 0) {
+    std::printf("TranslateText %.1f us, bare RequestWebPage %.1f us (fastest repetitions), "
+                "ratio %.3f (goal <= 1.3)\n",
+                translate, bare, translate / bare);
+    std::printf("CPU time of the calling thread: %.1f us vs %.1f us, ratio %.3f\n", translateCpu,
+                bareCpu, translateCpu / bareCpu);
+  }
+  standin.reset();
+  benchmark::Shutdown();
+  return 0;
+}
