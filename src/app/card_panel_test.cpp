@@ -61,7 +61,7 @@ TEST_F(CardPanelTest, TemplateGeometryAndFonts) {
   ASSERT_EQ(CardTemplate, platform::ControlGetBindControl(window->cardList()));
   const auto& e = CardTemplate->elements();
   ASSERT_EQ(e.size(), 4u);
-  using Kind = platform::ElementSpec::Kind;
+  using Kind = platform::ElementLayout::Kind;
   EXPECT_EQ(e[0].kind, Kind::Image);
   EXPECT_EQ(e[0].rect, QRect(23, 41, 190, 140));
   EXPECT_EQ(e[1].kind, Kind::Image);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kFaceBytes = 64;
 
-ElementSpec* Element(TemplateHandle templ, int element) {
+ElementLayout* Element(TemplateHandle templ, int element) {
   if (!templ || element < 0 || static_cast<std::size_t>(element) >= templ->elements().size())
     return nullptr;
   return &templ->elements()[static_cast<std::size_t>(element)];
@@ -27,8 +27,8 @@ std::int32_t ReadInt32Le(const Bytes& bytes, std::size_t offset) {
 
 QSize ElementTemplate::itemSize() const {
   QRect bounds(0, 0, 1, 1);
-  for (const ElementSpec& spec : elements_)
-    if (spec.kind != ElementSpec::Kind::Unset) bounds = bounds.united(spec.rect);
+  for (const ElementLayout& layout : elements_)
+    if (layout.kind != ElementLayout::Kind::Unset) bounds = bounds.united(layout.rect);
   return QSize(bounds.right() + 1, bounds.bottom() + 1);
 }
 
@@ -55,20 +55,20 @@ void ControlInsertElem(TemplateHandle templ, int count) {
 
 void ControlSetElemAttribute_Imsge(TemplateHandle templ, int element, int left, int top,
                                    int width, int height) {
-  ElementSpec* spec = Element(templ, element);
-  if (!spec) return;
-  spec->kind = ElementSpec::Kind::Image;
-  spec->rect = QRect(left, top, width, height);
+  ElementLayout* layout = Element(templ, element);
+  if (!layout) return;
+  layout->kind = ElementLayout::Kind::Image;
+  layout->rect = QRect(left, top, width, height);
   templ->list()->templateChanged();
 }
 
 void ControlSetElemAttribute_Text(TemplateHandle templ, int element, int left, int top,
                                   int width, int height, const Bytes& fontBlock) {
-  ElementSpec* spec = Element(templ, element);
-  if (!spec) return;
-  spec->kind = ElementSpec::Kind::Text;
-  spec->rect = QRect(left, top, width, height);
-  spec->font = FontFromBlock(fontBlock);
+  ElementLayout* layout = Element(templ, element);
+  if (!layout) return;
+  layout->kind = ElementLayout::Kind::Text;
+  layout->rect = QRect(left, top, width, height);
+  layout->font = FontFromBlock(fontBlock);
   templ->list()->templateChanged();
 }
 

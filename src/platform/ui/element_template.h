@@ -21,7 +21,7 @@
 
 namespace cb::platform {
 
-struct ElementSpec {
+struct ElementLayout {
   enum class Kind { Unset, Image, Text };
   Kind kind = Kind::Unset;
   QRect rect;
@@ -33,14 +33,14 @@ class ElementTemplate {
   explicit ElementTemplate(IcoListboxEx* list) : list_(list) {}
 
   IcoListboxEx* list() const { return list_; }
-  std::vector<ElementSpec>& elements() { return elements_; }
-  const std::vector<ElementSpec>& elements() const { return elements_; }
+  std::vector<ElementLayout>& elements() { return elements_; }
+  const std::vector<ElementLayout>& elements() const { return elements_; }
   // The size of one item: the union of the element rectangles and the origin.
   QSize itemSize() const;
 
  private:
   IcoListboxEx* list_;
-  std::vector<ElementSpec> elements_;
+  std::vector<ElementLayout> elements_;
 };
 
 using TemplateHandle = ElementTemplate*;

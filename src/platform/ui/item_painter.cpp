@@ -17,14 +17,14 @@ void PaintPictureFitted(QPainter& painter, const QRect& box, const QImage& image
   painter.drawImage(target, image);
 }
 
-void PaintElementText(QPainter& painter, const QRect& box, const ElementSpec& spec,
+void PaintElementText(QPainter& painter, const QRect& box, const ElementLayout& layout,
                       const ElementValue& value, const QColor& defaultColour) {
   if (value.text.isEmpty() || box.isEmpty()) return;
   painter.save();
   painter.setClipRect(box);
-  painter.setFont(spec.font);
+  painter.setFont(layout.font);
   painter.setPen(value.colour ? QColor::fromRgba(*value.colour) : defaultColour);
-  const QFontMetrics metrics(spec.font);
+  const QFontMetrics metrics(layout.font);
   QRect area = box;
   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
   if (metrics.height() > box.height()) {
@@ -43,14 +43,14 @@ void PaintElementText(QPainter& painter, const QRect& box, const ElementSpec& sp
 
 void PaintElements(QPainter& painter, const QStyleOptionViewItem& option, const IconItem& item,
                    const ElementTemplate& templ) {
-  const auto& specs = templ.elements();
-  std::vector<std::size_t> order(specs.size());
+  const auto& layouts = templ.elements();
+  std::vector<std::size_t> order(layouts.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   // Pictures beneath texts; a larger picture beneath a smaller one.
   auto layer = [&](std::size_t i) {
-    const ElementSpec& s = specs[i];
+    const ElementLayout& s = layouts[i];
     const long long area = static_cast<long long>(s.rect.width()) * s.rect.height();
-    return s.kind == ElementSpec::Kind::Text ? std::pair{1, 0LL} : std::pair{0, -area};
+    return s.kind == ElementLayout::Kind::Text ? std::pair{1, 0LL} : std::pair{0, -area};
   };
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return layer(a) < layer(b); });
@@ -58,13 +58,13 @@ void PaintElements(QPainter& painter, const QStyleOptionViewItem& option, const 
   const QColor textColour = option.palette.color(QPalette::Text);
   for (std::size_t i : order) {
     if (i >= item.elements.size()) continue;
-    const ElementSpec& spec = specs[i];
+    const ElementLayout& layout = layouts[i];
     const ElementValue& value = item.elements[i];
-    const QRect box = spec.rect.translated(origin);
-    if (spec.kind == ElementSpec::Kind::Image && value.picture) {
+    const QRect box = layout.rect.translated(origin);
+    if (layout.kind == ElementLayout::Kind::Image && value.picture) {
       painter.drawImage(box, *value.picture);
-    } else if (spec.kind == ElementSpec::Kind::Text) {
-      PaintElementText(painter, box, spec, value, textColour);
+    } else if (layout.kind == ElementLayout::Kind::Text) {
+      PaintElementText(painter, box, layout, value, textColour);
     }
   }
 }
