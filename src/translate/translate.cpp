@@ -9,15 +9,10 @@
 #include "translate/code_page.h"
 #include "translate/percent_encode.h"
 #include "translate/translate_at.h"
+#include "translate/translation_url.h"
 #include "web/request.h"
 
-#ifndef CB_TRANSLATION_URL
-#error "CB_TRANSLATION_URL must be defined by the build"
-#endif
-
 namespace cb {
-
-Text TranslationUrl() { return Text(std::string_view(CB_TRANSLATION_URL)); }
 
 Text TranslateText(const Text& text, std::optional<Text> sourceLanguage,
                    std::optional<Text> targetLanguage) {

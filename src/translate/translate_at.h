@@ -5,11 +5,9 @@
 #include <optional>
 
 #include "text/types.h"
+#include "translate/translation_url.h"
 
 namespace cb {
-
-// The endpoint the program uses, fixed at build time.
-Text TranslationUrl();
 
 // TranslateText posting to `url` instead of TranslationUrl().
 Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sourceLanguage,

@@ -1,0 +1,123 @@
+#include "tests/e2e/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace cb::e2e {
+
+std::string ChildExit::Describe() const {
+  std::ostringstream out;
+  if (exited) {
+    out << "exited with status " << status;
+  } else {
+    out << "ended by signal " << signal << " (" << strsignal(signal) << ")";
+  }
+  return out.str();
+}
+
+std::vector<std::string> EnvironmentWith(
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string line = *entry;
+    const std::string name = line.substr(0, line.find('='));
+    bool changed = false;
+    for (const auto& change : changes) changed = changed || change.first == name;
+    if (!changed) result.push_back(line);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) result.push_back(name + "=" + *value);
+  }
+  return result;
+}
+
+ChildProcess::ChildProcess(const std::filesystem::path& program,
+                           const std::vector<std::string>& environment,
+                           const std::filesystem::path& workingFolder,
+                           const std::filesystem::path& stdoutFile,
+                           const std::filesystem::path& stderrFile) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+  std::vector<char*> env;
+  for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+  env.push_back(nullptr);
+  const std::string path = program.string();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, env.data()) == 0) pid_ = pid;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+ChildProcess::~ChildProcess() {
+  if (Running()) Kill();
+}
+
+bool ChildProcess::Signal(int signal) const { return Running() && kill(pid_, signal) == 0; }
+
+std::optional<ChildExit> ChildProcess::Wait(std::chrono::milliseconds timeout) {
+  if (exit_ || pid_ <= 0) return exit_;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    rusage usage{};
+    const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+    if (done == pid_) {
+      ChildExit result;
+      result.exited = WIFEXITED(status);
+      result.status = result.exited ? WEXITSTATUS(status) : -1;
+      result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      result.maxRssKb = usage.ru_maxrss;
+      exit_ = result;
+      return exit_;
+    }
+    if (done < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+ChildExit ChildProcess::Kill() {
+  if (Running()) kill(pid_, SIGKILL);
+  auto result = Wait(std::chrono::seconds(30));
+  return result.value_or(ChildExit{});
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::filesystem::path PlaceProgram(const std::filesystem::path& program,
+                                   const std::filesystem::path& folder) {
+  const auto placed = folder / program.filename();
+  std::error_code error;
+  std::filesystem::create_hard_link(program, placed, error);
+  if (error) {
+    error.clear();
+    std::filesystem::copy_file(program, placed, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error) return {};
+    std::filesystem::permissions(placed, std::filesystem::perms::owner_all, error);
+  }
+  return placed;
+}
+
+}  // namespace cb::e2e

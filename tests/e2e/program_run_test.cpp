@@ -1,0 +1,169 @@
+// The built program (card-browser-e2e) run from outside, in a run folder of
+// its own, against a recording HTTPS service on its fixed loopback port.
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "app/browser_test_support.h"
+#include "testing/loopback_server.h"
+#include "tests/e2e/child_process.h"
+
+namespace cb::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::LoopbackServer;
+using testsupport::RecordedRequest;
+using testsupport::Reply;
+
+constexpr char kPath[] = "/translationopenseviceapp/trans/TranslateTextAddAlignment.do";
+
+// Every byte of the UTF-8 form as "%" and two upper-case hex digits.
+std::string PercentAll(std::string_view utf8) {
+  std::string out;
+  char piece[4];
+  for (unsigned char byte : utf8) {
+    std::snprintf(piece, sizeof piece, "%%%02X", byte);
+    out += piece;
+  }
+  return out;
+}
+
+// The form body the translation of one description posts.
+std::string FormFor(std::string_view descriptionUtf8) {
+  return "srcLanguage=en&tgtLanguage=zh&srcText=" + PercentAll(descriptionUtf8) +
+         "&viewType=&source=&bizType=general";
+}
+
+// The head of every translation request as it goes out on the wire.
+std::string HeadFor(std::size_t bodyLength) {
+  const std::string origin = "127.0.0.1:" + std::to_string(CB_E2E_PORT);
+  return std::string("POST ") + kPath + " HTTP/1.1\r\n" +
+         "Host: " + origin + "\r\n" +
+         "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n" +
+         "Accept: */*\r\n" +
+         "Referer: https://" + origin + kPath + "\r\n" +
+         "Accept-Language: zh-cn\r\n" +
+         "Content-Type: application/x-www-form-urlencoded\r\n" +
+         "Content-Length: " + std::to_string(bodyLength) + "\r\n";
+}
+
+// A translation service that notes how many requests it is answering at
+// once; each answer takes a while, so overlapping requests would be seen.
+struct RecordingService {
+  std::atomic<int> active{0};
+  std::atomic<int> mostAtOnce{0};
+  LoopbackServer server{[this](const RecordedRequest&) {
+                          const int now = ++active;
+                          int most = mostAtOnce.load();
+                          while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
+                          }
+                          std::this_thread::sleep_for(40ms);
+                          --active;
+                          return Reply(200, "{\"listTargetText\":[\"\xE8\xAF\x91\"]}",
+                                       {"Content-Type: application/json;charset=UTF-8"});
+                        },
+                        {.tls = true, .port = CB_E2E_PORT}};
+};
+
+class ProgramRun : public apptest::BrowserTest {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp.path().empty());
+    WriteFile(temp.path() / std::filesystem::u8path("1级图标.jpg"),
+              apptest::JpegOf(Qt::darkYellow, 235, 359));
+  }
+
+  // The program placed in the run folder and started on the offscreen platform.
+  std::unique_ptr<ChildProcess> Start() {
+    const auto program = PlaceProgram(CB_E2E_PROGRAM, temp.path());
+    EXPECT_FALSE(program.empty());
+    auto child = std::make_unique<ChildProcess>(
+        program, EnvironmentWith({{"QT_QPA_PLATFORM", "offscreen"}}), std::filesystem::path("/"),
+        temp.path() / "stdout.txt", temp.path() / "stderr.txt");
+    EXPECT_GT(child->pid(), 0);
+    return child;
+  }
+
+  // Sends the signal and expects a clean exit within a bound.
+  void ExpectCleanEndOn(ChildProcess& child, int signal) {
+    ASSERT_TRUE(child.Signal(signal));
+    const auto end = child.Wait(30s);
+    ASSERT_TRUE(end.has_value()) << "still running 30 s after signal " << signal;
+    EXPECT_TRUE(end->Clean()) << end->Describe() << "\nstderr:\n"
+                              << ReadFileBytes(temp.path() / "stderr.txt");
+  }
+
+  static bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
+};
+
+TEST_F(ProgramRun, StartUpTranslatesCardByCardInCardOrderAndEndsCleanlyOnSigterm) {
+  const auto role = MakeRole("Alpha");
+  for (int n = 1; n <= 16; ++n)
+    MakeCard(role, n, "card" + std::to_string(n),
+             "Stored " + std::to_string(n) + "#FUGE#" + LocalText("已译" + std::to_string(n)).bytes());
+  // Descriptions without a stored translation, UTF-8 as the service will see them.
+  const std::vector<std::pair<int, std::string>> pending = {
+      {2, "Deal 3 damage."},
+      {5, "Fireball: 造成6点伤害\r\nline two"},  // Chinese and a line break, UTF-8 encoded
+      {9, "Give a minion +2 attack.#FUGE#"},     // one piece: the whole text, separator included
+      {12, ""},                                   // no description file: an empty text is sent
+      {16, "a#FUGE#b#FUGE#c"},                    // three pieces: sent whole
+  };
+  for (const auto& [n, text] : pending) MakeCard(role, n, "pending", LocalText(text).bytes());
+  std::filesystem::remove(role / std::filesystem::u8path("卡牌12.card_description"));
+
+  RecordingService service;
+  auto child = Start();
+  ASSERT_TRUE(WaitFor([&] { return service.server.RequestCount() >= pending.size(); }, 60s))
+      << service.server.RequestCount() << " requests; stderr:\n"
+      << ReadFileBytes(temp.path() / "stderr.txt");
+
+  ExpectCleanEndOn(*child, SIGTERM);
+  const auto requests = service.server.Requests();
+  ASSERT_EQ(requests.size(), pending.size());
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    SCOPED_TRACE("card " + std::to_string(pending[i].first));
+    EXPECT_EQ(requests[i].body, FormFor(pending[i].second));
+    EXPECT_EQ(requests[i].head, HeadFor(requests[i].body.size()));
+  }
+  EXPECT_EQ(service.mostAtOnce.load(), 1) << "start-up requests overlapped";
+  EXPECT_EQ(service.server.ConnectionCount(), pending.size()) << "one exchange per connection";
+}
+
+TEST_F(ProgramRun, StoredTranslationsNeedNoRequestAndSigintEndsCleanly) {
+  for (const char* name : {"Alpha", "Bravo"}) MakeStoredCards(MakeRole(name), name);
+  RecordingService service;
+  auto child = Start();
+  // Nothing to wait for from outside but the window's start-up: give it time
+  // to reach its message loop, then make sure it did not ask for anything.
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(child->Running()) << ReadFileBytes(temp.path() / "stderr.txt");
+  ExpectCleanEndOn(*child, SIGINT);
+  EXPECT_EQ(service.server.RequestCount(), 0u);
+}
+
+TEST_F(ProgramRun, AnUnreachableServiceStillGivesACleanStartAndEnd) {
+  // No service on the port: every translation fails fast and shows empty.
+  const auto role = MakeRole("Alpha");
+  for (int n = 1; n <= 16; ++n) MakeCard(role, n, "card", "Untranslated " + std::to_string(n));
+  auto child = Start();
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(child->Running()) << ReadFileBytes(temp.path() / "stderr.txt");
+  ExpectCleanEndOn(*child, SIGTERM);
+}
+
+}  // namespace
+}  // namespace cb::e2e

@@ -1,0 +1,264 @@
+// The real main window in this process (offscreen), roles chosen with the
+// mouse, and the card panel's translations going to a recording loopback
+// HTTPS service: reloads, quick successive selections, closing mid-reload.
+#include <QTest>
+#include <atomic>
+#include <functional>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "app/browser_state.h"
+#include "app/browser_test_support.h"
+#include "platform/ui/gui_gate.h"
+#include "platform/ui/qt_text.h"
+#include "testing/loopback_server.h"
+#include "tools/translation_standin.h"
+#include "translate/translation_url.h"
+
+namespace cb {
+namespace {
+std::mutex endpointMutex;
+std::string endpoint = "https://127.0.0.1:9/none";
+}  // namespace
+
+// This test program's own endpoint: each test points it at its service, so
+// no fixed port is needed.
+Text TranslationUrl() {
+  std::lock_guard lock(endpointMutex);
+  return Text(endpoint);
+}
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testsupport::LoopbackServer;
+using testsupport::RecordedRequest;
+using testsupport::Reply;
+
+// Answers every description "译 " + its English text after `delay`, and
+// notes when each request arrived and how many ran at once.
+class TranslationService {
+ public:
+  explicit TranslationService(std::chrono::milliseconds delay) : delayMs_(delay.count()) {
+    std::lock_guard lock(endpointMutex);
+    endpoint = server_.Url(standin::kEndpointPath);
+  }
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const RecordedRequest& r : server_.Requests())
+      texts.push_back(standin::FormValue(r.body, "srcText"));
+    return texts;
+  }
+  std::size_t Count() const { return server_.RequestCount(); }
+  // When request `index` (from 0) arrived; the far future while it has not.
+  Clock::time_point ArrivalAfter(std::size_t index) const {
+    std::lock_guard lock(mutex_);
+    return index < arrivals_.size() ? arrivals_[index] : Clock::time_point::max();
+  }
+  int MostAtOnce() const { return mostAtOnce_.load(); }
+  void SetDelay(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
+
+ private:
+  testsupport::ScriptedReply Answer(const RecordedRequest& request) {
+    {
+      std::lock_guard lock(mutex_);
+      arrivals_.push_back(Clock::now());
+    }
+    const int now = ++active_;
+    int most = mostAtOnce_.load();
+    while (now > most && !mostAtOnce_.compare_exchange_weak(most, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_.load()));
+    --active_;
+    const std::string text = standin::FormValue(request.body, "srcText");
+    return Reply(200, "{\"listTargetText\":[\"\xE8\xAF\x91 " + text + "\"]}");
+  }
+
+  std::atomic<long long> delayMs_;
+  mutable std::mutex mutex_;
+  std::vector<Clock::time_point> arrivals_;
+  std::atomic<int> active_{0};
+  std::atomic<int> mostAtOnce_{0};
+  LoopbackServer server_{[this](const RecordedRequest& r) { return Answer(r); }, {.tls = true}};
+};
+
+class RoleSelection : public apptest::BrowserTest {
+ protected:
+  void SetUp() override {
+    WriteFile(temp.path() / std::filesystem::u8path("1级图标.jpg"),
+              apptest::JpegOf(Qt::darkYellow, 235, 359));
+  }
+
+  // A role whose cards carry stored translations except `pending`, whose
+  // descriptions read "<role> pending <n>".
+  void MakeRoleWithPending(const std::string& name, const std::vector<int>& pending) {
+    const auto role = MakeRole(name);
+    MakeStoredCards(role, name);
+    for (int n : pending) MakeCard(role, n, name + std::to_string(n), PendingText(name, n));
+  }
+  static std::string PendingText(const std::string& role, int n) {
+    return role + " pending " + std::to_string(n);
+  }
+
+  // Runs the window's events until `done` holds; false after `limit`.
+  static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+  void ExpectReloadsEnd() {
+    ASSERT_TRUE(WaitUntil([] { return RunningReloads.load() == 0; })) << "a reload never ended";
+  }
+
+  // The role shown at start-up is the first the folder search gave; the other one.
+  std::string OtherRole(const std::string& a, const std::string& b) const {
+    return CurrentRole == LocalText(a) ? b : a;
+  }
+
+  MainWindow& CreateShown() {
+    MainWindow& w = Create();
+    w.showInPlacement();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    return w;
+  }
+
+  int RoleIndex(const std::string& name) const {
+    for (int i = 0; i < window->roleList()->itemCount(); ++i)
+      if (platform::GetItemTitle_IcoListboxEx(window->roleList(), i) == LocalText(name)) return i;
+    ADD_FAILURE() << "no role " << name;
+    return 0;
+  }
+
+  // The user's click on a role.
+  void ClickRole(const std::string& name) {
+    auto* roles = window->roleList();
+    const QPoint at = roles->visualRect(roles->model()->index(RoleIndex(name), 0)).center();
+    QTest::mouseClick(roles->viewport(), Qt::LeftButton, {}, at);
+  }
+
+  QString Shown(int item, int element) const {
+    const platform::IconItem* it = window->cardList()->item(item);
+    if (!it || it->elements.size() <= static_cast<std::size_t>(element)) return "<none>";
+    return it->elements[static_cast<std::size_t>(element)].text;
+  }
+
+  // Every card shows the role's name and its final description.
+  void ExpectCardsOf(const std::string& role, const std::vector<int>& pending) {
+    ASSERT_EQ(window->cardList()->itemCount(), 16);
+    for (int n = 1; n <= 16; ++n) {
+      SCOPED_TRACE("card " + std::to_string(n));
+      const bool isPending = std::find(pending.begin(), pending.end(), n) != pending.end();
+      EXPECT_EQ(Shown(n - 1, 2), QString::fromStdString(role + std::to_string(n)));
+      EXPECT_EQ(Shown(n - 1, 3),
+                isPending ? QString::fromUtf8("译 ") + QString::fromStdString(PendingText(role, n))
+                          : QString::fromUtf8("抽牌") + QString::number(n));
+    }
+  }
+};
+
+TEST_F(RoleSelection, StartUpThenAClickReloadEveryCardAndTranslateThePendingOnesInCardOrder) {
+  const std::vector<int> pending = {1, 4, 16};
+  MakeRoleWithPending("Alpha", pending);
+  MakeRoleWithPending("Bravo", pending);
+  TranslationService service(30ms);
+  CreateShown();
+  const std::string first = TextToUtf8Edge(CurrentRole);
+  const std::string second = OtherRole("Alpha", "Bravo");
+  ExpectCardsOf(first, pending);
+
+  // When the last card's description is first shown (the end of the fill).
+  Clock::time_point filled = Clock::time_point::max();
+  QObject::connect(window->cardList()->model(), &QAbstractItemModel::dataChanged, window.get(),
+                   [&](const QModelIndex& index) {
+                     if (index.row() == 15 && !Shown(15, 3).isEmpty() && Shown(15, 3) != "<none>" &&
+                         filled == Clock::time_point::max())
+                       filled = Clock::now();
+                   });
+  const std::size_t atStart = service.Count();
+  ClickRole(second);
+  EXPECT_EQ(CurrentRole, LocalText(second));
+  EXPECT_EQ(window->windowTitle(), QString::fromStdString(second));
+  ExpectReloadsEnd();
+
+  std::vector<std::string> expected;
+  for (const std::string& role : {first, second})
+    for (int n : pending) expected.push_back(PendingText(role, n));
+  EXPECT_EQ(service.Texts(), expected) << "start-up's requests, then the reload's, each in card order";
+  EXPECT_EQ(atStart, pending.size());
+  EXPECT_EQ(service.MostAtOnce(), 1);
+  EXPECT_LT(filled, service.ArrivalAfter(atStart))
+      << "a translation was asked for before all cards were filled";
+  ExpectCardsOf(second, pending);
+}
+
+TEST_F(RoleSelection, QuickSuccessiveSelectionsEndOnTheLastRolesCards) {
+  const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  for (const char* role : {"Alpha", "Bravo", "Charlie"}) MakeRoleWithPending(role, all);
+  TranslationService service(5ms);
+  CreateShown();
+  const std::size_t atStart = service.Count();
+  EXPECT_EQ(atStart, 16u);
+
+  const char* order[] = {"Bravo", "Charlie", "Alpha", "Charlie", "Bravo", "Alpha", "Bravo", "Charlie"};
+  for (const char* role : order) {
+    ClickRole(role);
+    QTest::qWait(3);  // let some reloads get into their translations
+  }
+  EXPECT_EQ(CurrentRole, Text("Charlie"));
+  ExpectReloadsEnd();
+  ExpectCardsOf("Charlie", all);
+
+  // The last sixteen requests are the last role's, in card order.
+  const auto texts = service.Texts();
+  ASSERT_GE(texts.size(), atStart + 16);
+  for (int n = 1; n <= 16; ++n)
+    EXPECT_EQ(texts[texts.size() - 16 + static_cast<std::size_t>(n) - 1], PendingText("Charlie", n));
+}
+
+TEST_F(RoleSelection, ClosingDuringAReloadsTranslationsNeitherCrashesNorHangs) {
+  MakeRoleWithPending("Alpha", {2, 3, 4, 5, 6});
+  MakeRoleWithPending("Bravo", {2, 3, 4, 5, 6});
+  TranslationService service(0ms);
+  CreateShown();
+  const std::size_t atStart = service.Count();
+  service.SetDelay(400ms);
+  ClickRole(OtherRole("Alpha", "Bravo"));
+  // The reload is waiting for its first translation.
+  ASSERT_TRUE(WaitUntil([&] { return service.Count() == atStart + 1; }, 30s));
+
+  // The program's own closing order: the window closes, the message loop
+  // ends, the gate closes, then the widgets go.
+  window->close();
+  platform::CloseGuiGate();
+  window.reset();
+  const auto closed = Clock::now();
+  ExpectReloadsEnd();
+  EXPECT_LT(Clock::now() - closed, 5s);
+  EXPECT_EQ(service.Count(), atStart + 1) << "a reload went on asking after the window had gone";
+  CardTemplate = nullptr;
+}
+
+TEST_F(RoleSelection, ClosingDuringTheFillOfQuickSelectionsNeitherCrashesNorHangs) {
+  for (const char* role : {"Alpha", "Bravo", "Charlie"}) MakeRoleWithPending(role, {7, 8});
+  TranslationService service(1ms);
+  CreateShown();
+  for (const char* role : {"Bravo", "Charlie", "Alpha", "Bravo"}) ClickRole(role);
+  // No wait at all: the reload threads are in the middle of their fills.
+  window->close();
+  platform::CloseGuiGate();
+  window.reset();
+  ExpectReloadsEnd();
+  CardTemplate = nullptr;
+}
+
+}  // namespace
+}  // namespace e2e
+}  // namespace cb
