@@ -85,7 +85,7 @@ void JsonObject::MakeEngine() const {
   host_ = platform::ScriptHost::Create();
   if (!host_) return;
   host_->SetLanguage("JavaScript");
-  host_->AddCode(kStoredScript);
+  host_->AddCode(kStoredScript, true);
   host_->Eval(TextConcat("var ", variableName_, "={}").view());
 }
 

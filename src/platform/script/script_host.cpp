@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 
 #include "duktape.h"
 #include "platform/codepage/codepage.h"
@@ -17,6 +19,14 @@ namespace {
 
 std::atomic<std::int64_t> testTimeoutMs{0};
 std::atomic<bool> failCreation{false};
+
+// Compiled fixed scripts (bytecode dumps), by their UTF-8 text. Entries are
+// never removed, so their bytes stay put while an engine loads them.
+std::mutex compiledMutex;
+std::unordered_map<std::string, std::string>& CompiledScripts() {
+  static auto* scripts = new std::unordered_map<std::string, std::string>();
+  return *scripts;
+}
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -179,6 +189,9 @@ struct CallArgs {
   const char* code;
   std::size_t length;
   bool program;  // AddCode: compile as a program, then call
+  const char* compiled;       // a kept compiled program to run instead, or null
+  std::size_t compiledLength;
+  bool dumpCompiled;          // leave the compiled program's dump as the result
   int read;      // ScriptHost::Read as int (no C++ objects below the guard)
   double number;
   bool truth;
@@ -191,8 +204,21 @@ constexpr int kReadNumber = 1, kReadText = 2, kReadTruth = 3, kReadValue = 4;
 
 duk_ret_t Call(duk_context* ctx, void* udata) {
   auto* a = static_cast<CallArgs*>(udata);
-  if (a->program) {
+  if (a->program && a->compiled != nullptr) {
+    void* buffer = duk_push_fixed_buffer(ctx, a->compiledLength);
+    std::memcpy(buffer, a->compiled, a->compiledLength);
+    duk_load_function(ctx);
+    duk_call(ctx, 0);
+  } else if (a->program) {
     duk_compile_lstring(ctx, 0, a->code, a->length);
+    if (a->dumpCompiled) {
+      duk_dup(ctx, -1);
+      duk_dump_function(ctx);
+      duk_insert(ctx, -2);  // [dump program]
+      duk_call(ctx, 0);
+      duk_pop(ctx);
+      return 1;
+    }
     duk_call(ctx, 0);
   } else {
     duk_eval_lstring(ctx, a->code, a->length);
@@ -341,7 +367,7 @@ bool ScriptHost::SetLanguage(std::string_view language) {
   return false;
 }
 
-ScriptValue ScriptHost::Run(std::string_view code, Read read) {
+ScriptValue ScriptHost::Run(std::string_view code, Read read, bool keepCompiled) {
   if (dead_ || !languageSet_) return {};
   std::string utf8 = EncodeUtf8(Decode936(code));
   Heap* heap = heap_.get();
@@ -349,6 +375,16 @@ ScriptValue ScriptHost::Run(std::string_view code, Read read) {
   args.code = utf8.data();
   args.length = utf8.size();
   args.program = read == Read::kProgram;
+  if (args.program && keepCompiled) {
+    std::lock_guard lock(compiledMutex);
+    auto it = CompiledScripts().find(utf8);
+    if (it != CompiledScripts().end()) {
+      args.compiled = it->second.data();
+      args.compiledLength = it->second.size();
+    } else {
+      args.dumpCompiled = true;
+    }
+  }
   args.read = read == Read::kNumber ? kReadNumber
               : read == Read::kText ? kReadText
               : read == Read::kTruth ? kReadTruth
@@ -370,6 +406,14 @@ ScriptValue ScriptHost::Run(std::string_view code, Read read) {
   // caught the allocation error and went on.
   bool ok = rc == DUK_EXEC_SUCCESS && !heap->overBudget && !heap->expired;
   ScriptValue result;
+  if (ok && args.dumpCompiled) {
+    duk_size_t size = 0;
+    const void* dump = duk_get_buffer_data(heap->ctx, -1, &size);
+    if (dump != nullptr && size > 0) {
+      std::lock_guard lock(compiledMutex);
+      CompiledScripts().try_emplace(utf8, static_cast<const char*>(dump), size);
+    }
+  }
   if (ok) {
     switch (read) {
       case Read::kProgram:
@@ -400,8 +444,8 @@ ScriptValue ScriptHost::Run(std::string_view code, Read read) {
   return result;
 }
 
-bool ScriptHost::AddCode(std::string_view code) {
-  return std::holds_alternative<bool>(Run(code, Read::kProgram));
+bool ScriptHost::AddCode(std::string_view code, bool keepCompiled) {
+  return std::holds_alternative<bool>(Run(code, Read::kProgram, keepCompiled));
 }
 
 bool ScriptHost::Eval(std::string_view code) {

@@ -40,8 +40,10 @@ class ScriptHost {
   bool SetLanguage(std::string_view language);
 
   // Compiles `code` as a program of global code and runs it; false when it
-  // does not compile, throws, or is stopped.
-  bool AddCode(std::string_view code);
+  // does not compile, throws, or is stopped. With `keepCompiled` the
+  // compiled program is kept for the process and every later engine given
+  // the same text runs it without compiling again: for fixed scripts only.
+  bool AddCode(std::string_view code, bool keepCompiled = false);
 
   // Evaluates `code` as below without reading its value; false when refused.
   bool Eval(std::string_view code);
@@ -73,7 +75,7 @@ class ScriptHost {
  private:
   explicit ScriptHost(std::unique_ptr<Heap> heap);
   enum class Read { kProgram, kNone, kNumber, kText, kTruth, kValue };
-  ScriptValue Run(std::string_view code, Read read);
+  ScriptValue Run(std::string_view code, Read read, bool keepCompiled = false);
 
   std::unique_ptr<Heap> heap_;
   bool languageSet_ = false;

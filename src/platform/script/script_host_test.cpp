@@ -66,6 +66,20 @@ TEST(ScriptHost, RefusedCallsYieldNothingAndLeaveTheEngineUsable) {
   EXPECT_EQ(host->EvalNumber("1+1"), 2.0);
 }
 
+TEST(ScriptHost, AKeptProgramRunsTheSameInLaterEngines) {
+  const std::string program =
+      "function kept(x){return x*2} var keptValue=kept(21); "
+      "var keptClosure=(function(){'use strict'; var n=1; return function(){return n++}}())";
+  for (int round = 0; round < 3; ++round) {
+    auto host = NewHost();
+    ASSERT_TRUE(host->AddCode(program, true)) << round;
+    EXPECT_EQ(host->EvalNumber("keptValue"), 42.0);
+    EXPECT_EQ(host->EvalNumber("kept(4)"), 8.0);
+    EXPECT_EQ(host->EvalNumber("keptClosure()+keptClosure()"), 3.0);
+    EXPECT_FALSE(host->AddCode("throw new Error('kept')", true));
+  }
+}
+
 TEST(ScriptHost, NeedsALanguageFirst) {
   auto host = ScriptHost::Create();
   ASSERT_TRUE(host);
