@@ -1,9 +1,11 @@
 #include "translate/translate.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 
 #include "json/json_object.h"
+#include "platform/script/script_host.h"
 #include "text/concat.h"
 #include "text/number_text.h"
 #include "translate/code_page.h"
@@ -38,8 +40,17 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   // Parse itself need not be looked at.
   reply.Parse(Utf8BytesToText(body));
   int count = reply.MemberCount("listTargetText");
+  // Each element read is one bounded engine call, but a reply of millions
+  // of elements would still hold the caller for minutes: the reading as a
+  // whole gets the bound of one call, and a reply not read within it counts
+  // as refused rather than coming back cut short.
+  const auto deadline = std::chrono::steady_clock::now() + platform::ScriptHost::Timeout();
   std::string result;
   for (int i = 0; i < count; ++i) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      reply.Destroy();
+      return Text();
+    }
     if (i > 0) result += "\r\n";
     result += reply.GetMemberText(TextConcat("listTargetText[", IntegerToText(i), "]")).view();
   }

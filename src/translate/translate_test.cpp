@@ -136,6 +136,24 @@ TEST(TranslateBrokenReplies, AHostileReplyIsBounded) {
   platform::ScriptHost::SetTimeoutForTesting(0ms);
 }
 
+// Every element read is bounded on its own; a reply with a huge array must
+// not add those bounds up.
+TEST(TranslateBrokenReplies, AHugeArrayIsReadWithinOneBound) {
+  // Parsing and counting fit well within the bound; reading every element
+  // one call at a time takes over ten seconds.
+  platform::ScriptHost::SetTimeoutForTesting(1000ms);
+  std::string reply = R"({"listTargetText":[)";
+  for (int i = 0; i < 100'000; ++i) reply += i ? ",0" : "0";
+  reply += "]}";
+  LoopbackServer server([&](const RecordedRequest&) { return Reply(200, reply); });
+  auto start = std::chrono::steady_clock::now();
+  const Text result =
+      TranslateTextAt(Text(server.Url("/t")), Text("q"), Text("en"), Text("zh"));
+  EXPECT_TRUE(result.empty()) << result.size() << " bytes read";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  platform::ScriptHost::SetTimeoutForTesting(0ms);
+}
+
 TEST(TranslateBrokenReplies, NoServiceGivesEmptyText) {
   std::string url;
   {

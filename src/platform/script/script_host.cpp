@@ -314,6 +314,11 @@ void ScriptHost::SetTimeoutForTesting(std::chrono::milliseconds timeout) {
   testTimeoutMs.store(timeout.count());
 }
 
+std::chrono::milliseconds ScriptHost::Timeout() {
+  const auto ms = testTimeoutMs.load();
+  return ms > 0 ? std::chrono::milliseconds(ms) : kScriptTimeout;
+}
+
 void ScriptHost::FailCreationForTesting(bool fail) { failCreation.store(fail); }
 
 std::shared_ptr<ScriptHost> ScriptHost::Create() {

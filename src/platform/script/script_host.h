@@ -66,6 +66,8 @@ class ScriptHost {
   // Test-only: the time-out of every later call on every host (0 restores
   // the normal one).
   static void SetTimeoutForTesting(std::chrono::milliseconds timeout);
+  // The time-out in force for one call (kScriptTimeout unless a test set one).
+  static std::chrono::milliseconds Timeout();
   // Test-only: makes every later Create fail, as on a machine without the
   // engine.
   static void FailCreationForTesting(bool fail);
