@@ -1,0 +1,78 @@
+// minimal-cards: the smallest plain Qt window doing what the card browser's
+// start-up must do for its cards: read the frame picture and the first
+// role's sixteen card pictures and names from beside the program, decode
+// them, and paint sixteen 235 x 359 items (frame, picture in its 190 x 140
+// box, name line) in a strip under the window's top edge, maximised. The
+// start-up benchmark compares the card browser with it.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <vector>
+
+#include "bench/app/first_paint_probe.h"
+
+namespace {
+
+struct Card {
+  QImage picture;
+  QString name;
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class CardStrip : public QWidget {
+ public:
+  CardStrip(QImage frame, std::vector<Card> cards, QWidget* parent)
+      : QWidget(parent), frame_(std::move(frame)), cards_(std::move(cards)) {
+    setObjectName("CardStrip");
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int perRow = std::max(1, width() / 235);
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+      const QPoint at(static_cast<int>(i % perRow) * 235, static_cast<int>(i / perRow) * 359);
+      painter.drawImage(QRect(at, QSize(235, 359)), frame_);
+      painter.drawImage(QRect(at + QPoint(23, 41), QSize(190, 140)), cards_[i].picture);
+      painter.drawText(QRect(at + QPoint(20, 189), QSize(200, 14)), Qt::AlignLeft | Qt::AlignVCenter,
+                       cards_[i].name);
+    }
+  }
+
+ private:
+  QImage frame_;
+  std::vector<Card> cards_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QString base = QCoreApplication::applicationDirPath();
+  const QStringList roles =
+      QDir(base + "/Configuration").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  const QString role = roles.isEmpty() ? QString() : base + "/Configuration/" + roles.first();
+  std::vector<Card> cards;
+  for (int n = 1; n <= 16; ++n) {
+    const QString card = role + QString::fromUtf8("/卡牌") + QString::number(n);
+    cards.push_back({QImage::fromData(ReadAll(card + ".jpg")),
+                     QString::fromLatin1(ReadAll(card + ".card_name"))});
+  }
+  QImage frame = QImage::fromData(ReadAll(base + QString::fromUtf8("/1级图标.jpg")));
+
+  new cb::bench::FirstPaintProbe(
+      [](QWidget* widget) { return widget->objectName() == QLatin1String("CardStrip"); });
+  QWidget window;
+  window.setGeometry(50, 50, 1101, 682);
+  auto* strip = new CardStrip(std::move(frame), std::move(cards), &window);
+  strip->setGeometry(1, 31, 1920, 738);
+  window.showMaximized();
+  return app.exec();
+}
