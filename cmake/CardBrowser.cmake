@@ -1,4 +1,3 @@
-# Engineers: read /work/main/CONTRIBUTING.md before changing anything (shared tree, build folders, commit rules).
 # cb_library(<target> [DEPS <libs...>])
 #   A static library of every *.cpp in the calling folder except tests,
 #   benchmarks and fuzz targets. When the folder holds *_test.cpp files they

@@ -1,4 +1,3 @@
-// Engineers: read /work/main/CONTRIBUTING.md before changing anything (shared tree, build folders, commit rules).
 // The three value types every part of the program passes around.
 //
 //   Text      code-page-936 bytes without a zero byte; empty and absent are one value.

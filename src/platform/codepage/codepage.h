@@ -1,4 +1,3 @@
-// Engineers: read /work/main/CONTRIBUTING.md before changing anything (shared tree, build folders, commit rules).
 // Code-page conversions of the platform layer, over ICU's "windows-936-2000"
 // converter, giving the bytes the Windows conversion calls give.
 //
