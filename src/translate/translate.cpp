@@ -1,16 +1,11 @@
 #include "translate/translate.h"
 
-#include <chrono>
-#include <string>
 #include <utility>
 
-#include "json/json_object.h"
-#include "platform/script/script_host.h"
 #include "text/concat.h"
-#include "text/number_text.h"
-#include "translate/code_page.h"
 #include "translate/percent_encode.h"
 #include "translate/translate_at.h"
+#include "translate/translation_reply.h"
 #include "translate/translation_url.h"
 #include "web/request.h"
 
@@ -24,7 +19,6 @@ Text TranslateText(const Text& text, std::optional<Text> sourceLanguage,
 
 Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sourceLanguage,
                      std::optional<Text> targetLanguage) {
-  JsonObject reply;
   Text source = sourceLanguage.value_or(Text());
   Text target = targetLanguage.value_or(Text());
   if (target.empty()) target = Text("en");
@@ -34,28 +28,7 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   request.method = 1;  // POST
   request.postText = TextConcat("srcLanguage=", source, "&tgtLanguage=", target,
                                 "&srcText=", encoded, "&viewType=&source=&bizType=general");
-  Bytes body = RequestWebPage(url, request);
-
-  // A reply that does not parse leaves nothing to count, so the result of
-  // Parse itself need not be looked at.
-  reply.Parse(Utf8BytesToText(body));
-  int count = reply.MemberCount("listTargetText");
-  // Each element read is one bounded engine call, but a reply of millions
-  // of elements would still hold the caller for minutes: the reading as a
-  // whole gets the bound of one call, and a reply not read within it counts
-  // as refused rather than coming back cut short.
-  const auto deadline = std::chrono::steady_clock::now() + platform::ScriptHost::Timeout();
-  std::string result;
-  for (int i = 0; i < count; ++i) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      reply.Destroy();
-      return Text();
-    }
-    if (i > 0) result += "\r\n";
-    result += reply.GetMemberText(TextConcat("listTargetText[", IntegerToText(i), "]")).view();
-  }
-  reply.Destroy();
-  return Text(std::move(result));
+  return TranslationReplyText(RequestWebPage(url, request));
 }
 
 }  // namespace cb

@@ -1,6 +1,8 @@
 #include "web/request.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -181,7 +183,11 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
   Text hopUrl = url;
   Place place = *first;
   platform::HttpReply reply;
+  // The time bound covers the whole chain, not each hop.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.totalSeconds);
   for (int hop = 0;; ++hop) {
+    const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    exchange.limits.totalSeconds = std::max<long>(1, static_cast<long>(left.count()));
     exchange.secure = place.secure;
     exchange.host = std::string(place.host.view());
     exchange.port = place.port;
@@ -196,7 +202,7 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
     reply = client.Exchange(exchange);
 
     if (options.noRedirect || !reply.received || !IsFollowedRedirect(reply.status) ||
-        hop == kMaxRedirects) {
+        hop == kMaxRedirects || std::chrono::steady_clock::now() >= deadline) {
       break;
     }
     const Text next = ResolveLocation(

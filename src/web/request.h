@@ -50,7 +50,9 @@ struct WebRequestOptions {
 Bytes RequestWebPage(const Text& url, WebRequestOptions& options);
 Bytes RequestWebPage(const Text& url, WebRequestOptions&& options = {});
 
-// RequestWebPage with other connect and stall limits than 60 s and 30 s.
+// RequestWebPage with other limits than the defaults: 60 s to connect, 30 s
+// without data, 120 s for the whole exchange with its redirects, a body of
+// at most 64 MiB (a longer body is cut there, as a broken read cuts it).
 Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
                                const platform::HttpLimits& limits);
 

@@ -67,7 +67,8 @@ struct Collector {
   bool endAtHeaders = false;
   bool endedAtHeaders = false;
   bool interim = false;  // the block being read belongs to a 1xx response
-  std::exception_ptr failure;
+  size_t maxBody = 0;  // the body stops growing here
+  std::exception_ptr failure{};
 };
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -78,7 +79,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* collector = static_cast<Collector*>(user);
   const size_t total = size * count;
   try {
-    collector->reply->body.append(data, total);
+    std::string& body = collector->reply->body;
+    const size_t room = collector->maxBody > body.size() ? collector->maxBody - body.size() : 0;
+    if (total > room) {
+      body.append(data, room);
+      return 0;  // what fits is kept; the rest of the reply is not read
+    }
+    body.append(data, total);
     return total;
   } catch (...) {
     collector->failure = std::current_exception();
@@ -203,7 +210,7 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   curl_easy_reset(curl);
 
   std::unique_ptr<curl_slist, SlistFree> headers(HeaderList(exchange.headerLines));
-  Collector collector{&reply, false, false, false, false, nullptr};
+  Collector collector{.reply = &reply, .maxBody = exchange.limits.maxBodyBytes};
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   const std::string url = std::string(exchange.secure ? "https://" : "http://") + exchange.host +
@@ -252,6 +259,7 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, exchange.limits.connectSeconds);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, exchange.limits.stallSeconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, exchange.limits.totalSeconds);
 
   CURLSH* share = exchange.useCookieStore ? CookieStore::Instance().share() : nullptr;
   curl_easy_setopt(curl, CURLOPT_SHARE, share);
@@ -281,7 +289,8 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   reply.status = status;
-  reply.received = status > 0;
+  // Interim (1xx) replies alone are no reply: the final one never came.
+  reply.received = status > 0 && !collector.interim;
   if (!reply.received) reply.headerBlock.clear();
   return reply;
 }

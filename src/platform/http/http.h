@@ -5,6 +5,7 @@
 // environment variables and never writes anything to disk.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,10 +14,16 @@
 namespace cb::platform {
 
 // How long an exchange may take to connect and how long it may go without
-// receiving a byte before it is abandoned (no retry follows).
+// receiving a byte before it is abandoned (no retry follows). A server that
+// sends forever, or trickles a byte now and then, must not hold the caller
+// for good: the whole exchange is abandoned after `totalSeconds`, and the
+// body stops growing at `maxBodyBytes`; either ends the body as a broken
+// read does, with what arrived until then.
 struct HttpLimits {
   long connectSeconds = 60;
   long stallSeconds = 30;
+  long totalSeconds = 120;
+  std::size_t maxBodyBytes = std::size_t{64} << 20;
 };
 
 struct HttpExchange {

@@ -1,0 +1,14 @@
+// Reading the translation service's JSON reply, apart from the request.
+#pragma once
+
+#include "text/types.h"
+
+namespace cb {
+
+// The texts of the reply's "listTargetText" array joined by CR LF, from the
+// reply's raw bytes (UTF-8, cut at the first zero byte); empty for a reply
+// that does not parse, has no such array, or is not read within the script
+// engine's time bound. An element that is not a text gives its script form.
+Text TranslationReplyText(const Bytes& body);
+
+}  // namespace cb
