@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 
@@ -138,6 +139,9 @@ struct LoopbackServer::State {
   SSL_CTX* tlsContext = nullptr;
   mutable std::mutex mutex;  // guards requests
   std::vector<RecordedRequest> requests;
+  // Connections may arrive before `server` below is even assigned: they
+  // look at this flag, never at the server.
+  std::atomic<bool> stopping{false};
   std::unique_ptr<SocketServer> server;  // last: stopped before the rest goes
 
   ~State() {
@@ -150,7 +154,7 @@ struct LoopbackServer::State {
     std::string buffer;
     auto read = [&stream](std::string& into) { return stream.Read(into); };
     RecordedRequest request;
-    while (!server->stopping() && TakeRequest(buffer, read, request)) {
+    while (!stopping.load() && TakeRequest(buffer, read, request)) {
       {
         std::lock_guard lock(mutex);
         requests.push_back(request);
@@ -207,6 +211,9 @@ std::size_t LoopbackServer::RequestCount() const {
 
 std::size_t LoopbackServer::ConnectionCount() const { return state_->server->ConnectionCount(); }
 
-void LoopbackServer::Stop() { state_->server->Stop(); }
+void LoopbackServer::Stop() {
+  state_->stopping = true;
+  state_->server->Stop();
+}
 
 }  // namespace cb::testsupport

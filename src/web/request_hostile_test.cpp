@@ -24,12 +24,13 @@ using testsupport::SocketServer;
 using testsupport::SocketStream;
 
 // What one hostile server does once it has read the request.
-using Misbehaviour = std::function<void(SocketStream&, const SocketServer&)>;
+using Misbehaviour = std::function<void(SocketStream&)>;
 
-// Writes `piece` again and again until the client leaves or the server stops.
-void Forever(SocketStream& stream, const SocketServer& server, const std::string& piece,
+// Writes `piece` again and again until the client leaves or the server
+// stops (which breaks the connection).
+void Forever(SocketStream& stream, const std::string& piece,
              std::chrono::milliseconds pause = 0ms) {
-  while (!server.stopping() && stream.WriteAll(piece)) {
+  while (stream.WriteAll(piece)) {
     if (pause > 0ms) std::this_thread::sleep_for(pause);
   }
 }
@@ -55,16 +56,16 @@ std::vector<HostileCase> HostileCases() {
   };
   return {
       {"a body without end stops growing at the bound",
-       [](SocketStream& s, const SocketServer& server) {
+       [](SocketStream& s) {
          if (!s.WriteAll(kOk + "\r\n")) return;
-         Forever(s, server, std::string(64 * 1024, 'x'));
+         Forever(s, std::string(64 * 1024, 'x'));
        },
        {.connectSeconds = 5, .stallSeconds = 5, .totalSeconds = 60, .maxBodyBytes = 1 << 20},
        [](const Bytes& body) { EXPECT_EQ(body.bytes(), std::string(1 << 20, 'x')); }, kOk},
       {"a trickling body is abandoned at the whole exchange's bound",
-       [](SocketStream& s, const SocketServer& server) {
+       [](SocketStream& s) {
          if (!s.WriteAll(kOk + "\r\n")) return;
-         Forever(s, server, "t", 100ms);
+         Forever(s, "t", 100ms);
        },
        quick,
        [](const Bytes& body) {
@@ -73,31 +74,31 @@ std::vector<HostileCase> HostileCases() {
        },
        kOk},
       {"header lines without end give no header block",
-       [](SocketStream& s, const SocketServer& server) {
+       [](SocketStream& s) {
          if (!s.WriteAll(kOk)) return;
-         Forever(s, server, "Set-Cookie: a=" + std::string(200, 'c') + "\r\n", 1ms);
+         Forever(s, "Set-Cookie: a=" + std::string(200, 'c') + "\r\n", 1ms);
        },
        quick, bodyIs(""), ""},
       {"interim replies without end",
-       [](SocketStream& s, const SocketServer& server) {
-         Forever(s, server, "HTTP/1.1 100 Continue\r\n\r\n", 1ms);
+       [](SocketStream& s) {
+         Forever(s, "HTTP/1.1 100 Continue\r\n\r\n", 1ms);
        },
        quick, bodyIs(""), ""},
       {"a body shorter than its Content-Length keeps what came",
-       [](SocketStream& s, const SocketServer&) {
+       [](SocketStream& s) {
          s.WriteAll(kOk + "Content-Length: 100\r\n\r\n0123456789");
        },
        quick, bodyIs("0123456789"), kOk + "Content-Length: 100\r\n"},
       {"a broken chunked body keeps the chunks before the break",
-       [](SocketStream& s, const SocketServer&) {
+       [](SocketStream& s) {
          s.WriteAll(kOk + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nZZ\r\nworld");
        },
        quick, bodyIs("hello"), kOk + "Transfer-Encoding: chunked\r\n"},
       {"something that is not HTTP",
-       [](SocketStream& s, const SocketServer&) { s.WriteAll("SSH-2.0-OpenSSH_9.2\r\n\r\n"); },
+       [](SocketStream& s) { s.WriteAll("SSH-2.0-OpenSSH_9.2\r\n\r\n"); },
        quick, bodyIs(""), ""},
       {"a connection closed without a word",
-       [](SocketStream&, const SocketServer&) {}, quick, bodyIs(""), ""},
+       [](SocketStream&) {}, quick, bodyIs(""), ""},
   };
 }
 
@@ -105,16 +106,14 @@ class HostileReply : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileReply, EndsWithinItsBoundsWithWhatArrived) {
   const HostileCase& c = GetParam();
-  SocketServer* self = nullptr;
   SocketServer server(0, [&](SocketStream& stream) {
     std::string buffer;
     RecordedRequest request;
     if (!testsupport::TakeRequest(
             buffer, [&](std::string& into) { return stream.Read(into); }, request))
       return;
-    c.serve(stream, *self);
+    c.serve(stream);
   });
-  self = &server;
 
   WebRequestOptions options;
   options.submitCookies = Text();  // keep the process store out of it
