@@ -10,11 +10,21 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <cstdio>
 #include <vector>
 
 #include "bench/app/first_paint_probe.h"
 
 namespace {
+
+// The same "stage <name> <ns>" lines as the card browser's probe writes.
+void Stage(const char* name) {
+  std::printf("stage %s %lld\n", name, cb::bench::MonotonicNs());
+  std::fflush(stdout);
+}
+
+// Runs with the program's static initialisers, after the libraries are loaded.
+const bool loaded = (Stage("loaded"), true);
 
 struct Card {
   QImage picture;
@@ -55,6 +65,7 @@ class CardStrip : public QWidget {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  Stage("application");
   const QString base = QCoreApplication::applicationDirPath();
   const QStringList roles =
       QDir(base + "/Configuration").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
@@ -74,5 +85,6 @@ int main(int argc, char** argv) {
   auto* strip = new CardStrip(std::move(frame), std::move(cards), &window);
   strip->setGeometry(1, 31, 1920, 738);
   window.showMaximized();
+  Stage("window-shown");
   return app.exec();
 }

@@ -72,8 +72,9 @@ Sample RunOnce(const std::filesystem::path& program, const std::filesystem::path
   sample.maxRssMb = static_cast<double>(exit.maxRssKb) / 1024.0;
   sample.stageMs = Stages(cb::e2e::ReadFileBytes(out), launched);
   if (sample.firstPaintMs < 0)
-    std::fprintf(stderr, "%s: no first paint (%s)\n%s\n", program.filename().c_str(),
-                 exit.Describe().c_str(), cb::e2e::ReadFileBytes(err).c_str());
+    std::fprintf(stderr, "%s: no first paint (%s)\nstdout:\n%s\nstderr:\n%s\n",
+                 program.filename().c_str(), exit.Describe().c_str(),
+                 cb::e2e::ReadFileBytes(out).c_str(), cb::e2e::ReadFileBytes(err).c_str());
   return sample;
 }
 
@@ -117,14 +118,15 @@ int main(int argc, char** argv) {
   RunOnce(browser, folder.path());
   RunOnce(minimal, folder.path());
   std::vector<double> browserMs, minimalMs, browserMb, minimalMb;
-  std::map<std::string, std::vector<double>> browserStages;
+  std::map<std::string, std::vector<double>> browserStages, minimalStages;
   for (int i = 0; i < runs; ++i) {
     for (bool isBrowser : {true, false}) {
       const Sample s = RunOnce(isBrowser ? browser : minimal, folder.path());
       if (s.firstPaintMs < 0) return 1;
       (isBrowser ? browserMs : minimalMs).push_back(s.firstPaintMs);
       (isBrowser ? browserMb : minimalMb).push_back(s.maxRssMb);
-      for (const auto& [name, ms] : s.stageMs) browserStages[name].push_back(ms);
+      for (const auto& [name, ms] : s.stageMs)
+        (isBrowser ? browserStages : minimalStages)[name].push_back(ms);
     }
   }
   const double b = Median(browserMs), m = Median(minimalMs);
@@ -133,10 +135,13 @@ int main(int argc, char** argv) {
   std::printf("  minimal Qt window                %7.1f %6.1f\n", m, Min(minimalMs));
   std::printf("  ratio (medians)                  %7.2fx   goal <= 1.30x  %s\n", b / m,
               b / m <= 1.3 ? "met" : "MISSED");
-  std::printf("  card-browser stages (median ms from launch):");
-  for (const char* name : {"loaded", "application", "window-shown"})
-    std::printf(" %s %.1f", name, Median(browserStages[name]));
-  std::printf("\n");
+  for (auto* stages : {&browserStages, &minimalStages}) {
+    std::printf("  %s stages (median ms from launch):",
+                stages == &browserStages ? "card-browser" : "minimal");
+    for (const char* name : {"loaded", "application", "window-shown"})
+      std::printf(" %s %.1f", name, Median((*stages)[name]));
+    std::printf("\n");
+  }
   const double bm = Median(browserMb), mm = Median(minimalMb);
   std::printf("peak memory, max RSS (MB)          median\n");
   std::printf("  card-browser                     %7.1f\n", bm);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -54,9 +55,21 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
   env.push_back(nullptr);
   const std::string path = program.string();
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  // The constructor returns once the child has opened its files and been
+  // replaced by the program (as posix_spawn does), so callers never read
+  // output files an earlier run left: a close-on-exec pipe reports the exec,
+  // or carries the errno of the step that failed.
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return;
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    close(ready[0]);
+    auto fail = [&ready] {
+      const int error = errno;
+      [[maybe_unused]] const ssize_t written = write(ready[1], &error, sizeof error);
+      _exit(127);
+    };
     // A test that dies (a sanitizer's halt, a crash) must not leave its
     // program running on the fixed port: the child goes with its parent.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -67,12 +80,27 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     if (in < 0 || out < 0 || err < 0 || dup2(in, STDIN_FILENO) < 0 ||
         dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
         chdir(workingFolder.c_str()) != 0) {
-      _exit(127);
+      fail();
     }
     execve(path.c_str(), argv, env.data());
-    _exit(127);
+    fail();
   }
-  if (pid > 0) pid_ = pid;
+  close(ready[1]);
+  if (pid < 0) {
+    close(ready[0]);
+    return;
+  }
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(ready[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  close(ready[0]);
+  if (got > 0) {  // it never became the program: reap it, and say so
+    waitpid(pid, nullptr, 0);
+    return;
+  }
+  pid_ = pid;
 }
 
 ChildProcess::~ChildProcess() {
