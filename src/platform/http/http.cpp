@@ -1,6 +1,7 @@
 #include "platform/http/http.h"
 
-#include <curl/curl.h>
+#include "platform/http/curl_library.h"
+
 
 #include <array>
 #include <cstring>
@@ -11,6 +12,9 @@
 
 namespace cb::platform {
 namespace {
+
+// Only called once the library is known to be loaded.
+const CurlLibrary& Curl() { return *LoadCurlLibrary(); }
 
 // The process-wide cookie store: one curl share handle holding the cookies,
 // guarded by one mutex per kind of shared data. It lives until the process
@@ -25,12 +29,12 @@ class CookieStore {
 
  private:
   CookieStore() {
-    share_ = curl_share_init();
+    share_ = Curl().share_init();
     if (share_ == nullptr) return;
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieStore::Lock);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieStore::Unlock);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    Curl().share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieStore::Lock);
+    Curl().share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieStore::Unlock);
+    Curl().share_setopt(share_, CURLSHOPT_USERDATA, this);
+    Curl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
   }
 
   static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
@@ -48,14 +52,12 @@ class CookieStore {
   std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes_;
 };
 
-// curl_global_init is not thread-safe in this curl version: run it once,
-// before the first handle, whichever thread comes first.
-void EnsureCurlReady() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CookieStore::Instance();
-  });
+// The library loaded and the cookie store made; false when libcurl cannot
+// be loaded, and then no exchange can be made.
+bool EnsureCurlReady() {
+  if (LoadCurlLibrary() == nullptr) return false;
+  CookieStore::Instance();
+  return true;
 }
 
 // What the callbacks fill during one exchange.
@@ -136,9 +138,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 curl_slist* HeaderList(const std::vector<std::string>& lines) {
   curl_slist* list = nullptr;
   auto add = [&list](const std::string& entry) {
-    curl_slist* grown = curl_slist_append(list, entry.c_str());
+    curl_slist* grown = Curl().slist_append(list, entry.c_str());
     if (grown == nullptr) {
-      curl_slist_free_all(list);
+      Curl().slist_free_all(list);
       throw std::bad_alloc();
     }
     list = grown;
@@ -172,7 +174,7 @@ bool IsPlainHost(std::string_view host) {
 }
 
 struct SlistFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 
 }  // namespace
@@ -180,13 +182,12 @@ struct SlistFree {
 struct HttpClient::Handle {
   CURL* curl = nullptr;
   ~Handle() {
-    if (curl != nullptr) curl_easy_cleanup(curl);
+    if (curl != nullptr) Curl().easy_cleanup(curl);
   }
 };
 
 HttpClient::HttpClient() : handle_(std::make_unique<Handle>()) {
-  EnsureCurlReady();
-  handle_->curl = curl_easy_init();
+  if (EnsureCurlReady()) handle_->curl = Curl().easy_init();
 }
 
 HttpClient::~HttpClient() = default;
@@ -207,7 +208,7 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
     return reply;
   }
   // Every exchange starts from curl's defaults; open connections survive.
-  curl_easy_reset(curl);
+  Curl().easy_reset(curl);
 
   std::unique_ptr<curl_slist, SlistFree> headers(HeaderList(exchange.headerLines));
   Collector collector{.reply = &reply, .maxBody = exchange.limits.maxBodyBytes};
@@ -215,13 +216,13 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
 
   const std::string url = std::string(exchange.secure ? "https://" : "http://") + exchange.host +
                           ":" + std::to_string(exchange.port) + "/";
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, exchange.target.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  Curl().easy_setopt(curl, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(curl, CURLOPT_REQUEST_TARGET, exchange.target.c_str());
+  Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
 
   // The verb goes out as given; the body, when there is one, with its exact
   // bytes and length.
@@ -229,65 +230,65 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
     if (exchange.body) {
       collector.endAtHeaders = true;
     } else {
-      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
     }
   }
   if (exchange.body) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+    Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(exchange.body->size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, exchange.body->data());
+    Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, exchange.body->data());
   }
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, exchange.verb.c_str());
+  Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, exchange.verb.c_str());
 
-  curl_easy_setopt(curl, CURLOPT_USERAGENT,
+  Curl().easy_setopt(curl, CURLOPT_USERAGENT,
                    exchange.agent.empty() ? nullptr : exchange.agent.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+  Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  Curl().easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
 
   // Only the caller's proxy counts: an explicit (possibly empty) proxy and an
   // empty no-proxy list keep curl away from the environment variables.
   std::string proxy = exchange.proxy;
   if (!proxy.empty() && proxy.find("://") == std::string::npos) proxy = "http://" + proxy;
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  Curl().easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  Curl().easy_setopt(curl, CURLOPT_NOPROXY, "");
+  Curl().easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
   // Lenient certificates: neither the peer nor the host name is checked.
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+  Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+  Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
 
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, exchange.limits.connectSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, exchange.limits.stallSeconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, exchange.limits.totalSeconds);
+  Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, exchange.limits.connectSeconds);
+  Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, exchange.limits.stallSeconds);
+  Curl().easy_setopt(curl, CURLOPT_TIMEOUT, exchange.limits.totalSeconds);
 
   CURLSH* share = exchange.useCookieStore ? CookieStore::Instance().share() : nullptr;
-  curl_easy_setopt(curl, CURLOPT_SHARE, share);
+  Curl().easy_setopt(curl, CURLOPT_SHARE, share);
   if (share != nullptr) {
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing loaded
+    Curl().easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing loaded
   }
 
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collector);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &collector);
+  Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+  Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &collector);
+  Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+  Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &collector);
 
-  CURLcode result = curl_easy_perform(curl);
+  CURLcode result = Curl().easy_perform(curl);
   if (collector.endedAtHeaders && result == CURLE_WRITE_ERROR) result = CURLE_OK;
   // The store must not stay attached past the exchange: the next one decides.
   // The cookie file list is dropped by hand: this curl's reset forgets it
   // without freeing it.
-  if (share != nullptr) curl_easy_setopt(curl, CURLOPT_COOKIEFILE, nullptr);
-  curl_easy_setopt(curl, CURLOPT_SHARE, nullptr);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  if (share != nullptr) Curl().easy_setopt(curl, CURLOPT_COOKIEFILE, nullptr);
+  Curl().easy_setopt(curl, CURLOPT_SHARE, nullptr);
+  Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   if (collector.failure) std::rethrow_exception(collector.failure);
 
   reply.errorCode = static_cast<int>(result);
   if (result != CURLE_OK) {
-    reply.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result);
+    reply.errorText = errorBuffer[0] != '\0' ? errorBuffer : Curl().easy_strerror(result);
   }
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   reply.status = status;
   // Interim (1xx) replies alone are no reply: the final one never came.
   reply.received = status > 0 && !collector.interim;
@@ -296,13 +297,13 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
 }
 
 void ClearHttpCookieStore() {
-  EnsureCurlReady();
-  CURL* curl = curl_easy_init();
+  if (!EnsureCurlReady()) return;
+  CURL* curl = Curl().easy_init();
   if (curl == nullptr) return;
-  curl_easy_setopt(curl, CURLOPT_SHARE, CookieStore::Instance().share());
-  curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
-  curl_easy_setopt(curl, CURLOPT_SHARE, nullptr);
-  curl_easy_cleanup(curl);
+  Curl().easy_setopt(curl, CURLOPT_SHARE, CookieStore::Instance().share());
+  Curl().easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
+  Curl().easy_setopt(curl, CURLOPT_SHARE, nullptr);
+  Curl().easy_cleanup(curl);
 }
 
 }  // namespace cb::platform
