@@ -14,6 +14,7 @@
 #include "tools/translation_standin.h"
 #include "translate/percent_encode.h"
 #include "translate/translate_at.h"
+#include "translate/translation_reply.h"
 #include "web/request.h"
 
 namespace {
@@ -47,6 +48,19 @@ void BM_BareRequestWebPage(benchmark::State& state) {
     benchmark::DoNotOptimize(reply);
   }
 }
+
+// The reply's reading alone (engine, stored script, parse, elements): the
+// part of the difference that is not the exchange.
+void BM_TranslationReplyText(benchmark::State& state) {
+  const cb::Bytes reply(std::string_view(
+      "{\"listTargetText\":[\"\xE5\x8F\xAC\xE5\x94\xA4\",\"\xE4\xBC\xA4\xE5\xAE\xB3\"]}"));
+  for (auto _ : state) {
+    cb::Text result = cb::TranslationReplyText(reply);
+    if (result.empty()) state.SkipWithError("nothing read");
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_TranslationReplyText)->Unit(benchmark::kMicrosecond);
 
 // Repeated and interleaved (see main), so that load from elsewhere falls on
 // both alike.

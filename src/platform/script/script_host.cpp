@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "duktape.h"
+#include "platform/script/block_pool.h"
 #include "platform/codepage/codepage.h"
 
 namespace cb::platform {
@@ -48,6 +49,7 @@ struct ScriptHost::Heap {
   std::int64_t deadlineNs = 0;
   unsigned allocations = 0;
   std::jmp_buf* escape = nullptr;
+  BlockPool pool;  // the engine's memory; outlives the engine's own teardown
 };
 
 }  // namespace cb::platform
@@ -116,7 +118,7 @@ bool RefuseGrowth(ScriptHost::Heap* heap, std::size_t grow) {
 void* Alloc(void* udata, duk_size_t size) {
   auto* heap = static_cast<ScriptHost::Heap*>(udata);
   if (RefuseGrowth(heap, size)) return nullptr;
-  void* block = std::malloc(kHeader + size);
+  void* block = heap->pool.Take(kHeader + size);
   if (block == nullptr) {
     heap->overBudget = true;
     return nullptr;
@@ -128,8 +130,9 @@ void* Alloc(void* udata, duk_size_t size) {
 void Free(void* udata, void* ptr) {
   if (ptr == nullptr) return;
   auto* heap = static_cast<ScriptHost::Heap*>(udata);
-  heap->used -= BlockSize(ptr);
-  std::free(BlockStart(ptr));
+  const std::size_t size = BlockSize(ptr);
+  heap->used -= size;
+  heap->pool.Give(BlockStart(ptr), kHeader + size);
 }
 
 void* Realloc(void* udata, void* ptr, duk_size_t size) {
@@ -139,9 +142,10 @@ void* Realloc(void* udata, void* ptr, duk_size_t size) {
     return nullptr;
   }
   auto* heap = static_cast<ScriptHost::Heap*>(udata);
-  std::size_t old = BlockSize(ptr);
+  const std::size_t old = BlockSize(ptr);
   if (RefuseGrowth(heap, size > old ? size - old : 0)) return nullptr;
-  void* block = std::realloc(BlockStart(ptr), kHeader + size);
+  // The header (the block's size) moves with the block.
+  void* block = heap->pool.Resize(BlockStart(ptr), kHeader + old, kHeader + size);
   if (block == nullptr) {
     heap->overBudget = true;
     return nullptr;
