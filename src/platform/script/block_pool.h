@@ -3,7 +3,8 @@
 // engine makes and frees tens of thousands of small blocks in its short
 // life (most of them while its built-in objects are set up and torn down);
 // the general allocator's bookkeeping for them cost a quarter of a
-// translation reply's reading. Everything goes back when the pool does.
+// translation reply's reading. Small blocks all go back when the pool does;
+// large ones must be given back one by one.
 //
 // Not thread-safe: one engine, one thread at a time. Under the sanitizers
 // every block comes from malloc, so that they keep seeing each one.

@@ -48,7 +48,10 @@ TEST(BlockPool, LiveBlocksNeverOverlapThroughReuse) {
       if (mark == 0) mark = 1;
     }
   }
-  for (const Held& h : held) EXPECT_TRUE(Intact(h));
+  for (const Held& h : held) {
+    EXPECT_TRUE(Intact(h));
+    pool.Give(h.block, h.size);  // large blocks are the caller's to give back
+  }
 }
 
 // Growing and shrinking keeps the bytes the two sizes share, within a size
