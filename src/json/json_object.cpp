@@ -15,6 +15,9 @@ namespace cb {
 
 namespace {
 
+// The global that carries the text to parse into the engine, for a moment.
+constexpr char kParseInput[] = "cb__parseInput";
+
 // Loaded into every new engine. First the counting function: for-in over
 // an object or array also yields the two methods added to Object.prototype
 // below, hence the start at -2. Then the JSON helpers: the engine's own JSON
@@ -134,7 +137,13 @@ bool JsonObject::Parse(const Text& json) {
   }
   if (!host_) return false;
   Eval(TextConcat("var ", variableName_, "=null"));
-  host_->AddCode(TextConcat("var ", variableName_, "=eval(", json, ")").view());
+  // The text (a network reply, as often as not) is data: it goes into the
+  // engine as a string and the engine's JSON parser reads it, so nothing in
+  // it ever runs as script. Text that is not JSON leaves the document null.
+  if (host_->SetGlobalText(kParseInput, json.view())) {
+    host_->AddCode(TextConcat("var ", variableName_, "=JSON.parse(", kParseInput, ")").view());
+    Eval(TextConcat("delete ", kParseInput));
+  }
   return EvalTruth(TextConcat("null !=", variableName_));
 }
 

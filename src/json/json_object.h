@@ -4,8 +4,10 @@
 // every operation builds a short script from fixed pieces, the variable name
 // and the caller's arguments, and hands it to the engine, which does all the
 // parsing, member access, counting and serialising. Keys are script paths
-// (a, a.b, list[3]) spliced in unchanged, and so are values in their raw and
-// JSON forms: they run as script, bounded in time and memory by the host.
+// (a, a.b, list[3]) spliced in unchanged, and so are the values that the
+// setters take in their raw and JSON forms: those come from the program and
+// run as script, bounded in time and memory by the host. The text given to
+// Parse, which may come from the network, is only ever read as JSON.
 //
 // A refused engine call (bad script, run-time error, no engine) never raises:
 // it yields 0, empty text or false. An object belongs to the thread that
@@ -51,9 +53,10 @@ class JsonObject {
   // Makes a new engine, loads the stored script and sets an empty document.
   void Initialise();
 
-  // Replaces the engine by a fresh one and runs `json` as the script value
-  // of the document: true when the document is then neither null nor
-  // undefined. Text that does not run leaves null; empty text undefined.
+  // Replaces the engine by a fresh one and reads `json` with the engine's
+  // JSON parser as the document: true when the document is then neither
+  // null nor undefined. The text is never run as script; text that is not
+  // JSON (empty text too) leaves the document null.
   bool Parse(const Text& json);
   // The whole document as JSON text.
   Text ToText();

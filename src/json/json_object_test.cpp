@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/script/script_host.h"
+#include "text/concat.h"
 #include "text/local.h"
 
 namespace cb {
@@ -104,16 +105,45 @@ TEST(JsonObject, ParseFailuresLeaveNullOrUndefined) {
   EXPECT_FALSE(json.Parse("null"));
   EXPECT_TRUE(json.Parse("2.5"));
   EXPECT_EQ(json.MemberType(), JsonType::Number);
-  // A JSON string's content is itself run as script.
+  // A JSON string stays a string; its content is not run.
   EXPECT_TRUE(json.Parse(R"j("({a:[1,2]})")j"));
-  EXPECT_EQ(json.MemberCount("a"), 2);
+  EXPECT_EQ(json.MemberType(), JsonType::String);
+  EXPECT_EQ(json.MemberCount("a"), -2);  // nothing there to enumerate
+}
+
+// Text handed to Parse is data, whatever it holds: script around or inside
+// it never runs, and JSON's own forms are all that is read.
+TEST(JsonObject, ParseNeverRunsTheText) {
+  const std::vector<std::string> scripts = {
+      "(y=1, {\"a\":1})",
+      "{\"a\":1};y=1",
+      "{\"a\":(y=1)}",
+      "{a:1}",                      // script object, not JSON
+      "{\"a\":'single'}",
+      "[1,2,]",
+      "\"y=1\"",                  // a string whose content would be script
+      "{\"listTargetText\":[(function(){y=1;return 'x'})()]}",
+  };
+  for (const std::string& text : scripts) {
+    JsonObject json;
+    json.Parse(Text(text));
+    EXPECT_FALSE(json.GetHost()->EvalTruth("typeof y != 'undefined'")) << text;
+  }
+  JsonObject json;
+  ASSERT_TRUE(json.Parse(R"({"listTargetText":["while(1){}","y=1"]})"));
+  EXPECT_EQ(json.GetMemberText("listTargetText[0]"), Text("while(1){}"));
+  EXPECT_EQ(json.GetMemberText("listTargetText[1]"), Text("y=1"));
+  EXPECT_FALSE(json.GetHost()->EvalTruth("typeof y != 'undefined'"));
+  // The carrier of the text is gone once it is read.
+  EXPECT_FALSE(json.GetHost()->EvalTruth("typeof cb__parseInput != 'undefined'"));
 }
 
 TEST(JsonObject, ASecondParseForgetsTheFirst) {
   JsonObject json;
   ASSERT_TRUE(json.Parse(R"({"a":1})"));
   json.SetMemberNumber("b", 2);
-  json.Parse("(x=5, {\"c\":3})");
+  json.GetHost()->Eval("var x=5");
+  ASSERT_TRUE(json.Parse(R"({"c":3})"));
   EXPECT_EQ(json.GetMemberText("c"), Text("3"));
   ASSERT_TRUE(json.Parse(R"({"d":4})"));
   EXPECT_EQ(json.ToText(), Text(R"({"d":4})"));
@@ -174,8 +204,8 @@ TEST(JsonObject, EditingOperations) {
   json.AppendToArray("{k:[1]}", "s", true);
   JsonObject item = json.GetItemObject(2, "s");
   EXPECT_EQ(item.ToText(), Text(R"({"k":[1]})"));
-  // A string element's JSON text is run as script when parsed: x is unknown.
-  EXPECT_EQ(json.GetItemObject(0, "s").ToText(), Text("null"));
+  // A string element comes back as that string.
+  EXPECT_EQ(json.GetItemObject(0, "s").ToText(), Text(R"("x")"));
   JsonObject member = json.GetMemberObject("list");
   EXPECT_EQ(member.MemberCount(), 3);
   EXPECT_NE(member.GetHost(), json.GetHost());
@@ -250,8 +280,6 @@ TEST_F(HostileParse, RefusedInTimeAndTheObjectStaysUsable) {
       "(function f(){return f()})()",
       std::string(100000, '[') + std::string(100000, ']'),
       std::string(100000, '{') + std::string(100000, '}'),
-      R"("while(true){}")",
-      R"("var s='x';while(1){s=s+s}")",
       "(function(){try{while(1){}}finally{while(1){}}})()",
   };
   JsonObject json;
@@ -263,14 +291,21 @@ TEST_F(HostileParse, RefusedInTimeAndTheObjectStaysUsable) {
     EXPECT_TRUE(json.Parse(R"({"listTargetText":["ok"]})"));
     EXPECT_EQ(json.GetMemberText("listTargetText[0]"), Text("ok"));
   }
+  // A string of script is only a string.
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(json.Parse(R"("var s='x';while(1){s=s+s}")"));
+  EXPECT_EQ(json.MemberType(), JsonType::String);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST_F(HostileParse, ADocumentThatFightsItsReaders) {
-  // A document whose members run script when read: every read is bounded.
+  // A document whose members run script when read (made through the
+  // setters, which take script from the program): every read is bounded.
   JsonObject json;
-  ASSERT_TRUE(json.Parse(
-      "({listTargetText:{toString:function(){while(1){}}}, "
-      "get x(){while(1){}}})"));
+  json.SetMemberJson("listTargetText", "{toString:function(){while(1){}}}");
+  json.GetHost()->Eval(TextConcat("Object.defineProperty(", json.variableName(),
+                                  ", 'x', {get: function(){while(1){}}})")
+                           .view());
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(json.GetMemberText("listTargetText"), Text());
   EXPECT_EQ(json.GetMemberText("x"), Text());

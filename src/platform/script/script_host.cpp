@@ -206,6 +206,19 @@ struct CallArgs {
 
 constexpr int kReadNumber = 1, kReadText = 2, kReadTruth = 3, kReadValue = 4;
 
+struct GlobalTextArgs {
+  const char* name;  // zero-terminated
+  const char* text;
+  std::size_t length;
+};
+
+duk_ret_t PutGlobalText(duk_context* ctx, void* udata) {
+  auto* a = static_cast<GlobalTextArgs*>(udata);
+  duk_push_lstring(ctx, a->text, a->length);
+  duk_put_global_string(ctx, a->name);
+  return 0;
+}
+
 duk_ret_t Call(duk_context* ctx, void* udata) {
   auto* a = static_cast<CallArgs*>(udata);
   if (a->program && a->compiled != nullptr) {
@@ -477,5 +490,32 @@ bool ScriptHost::EvalTruth(std::string_view code) {
 }
 
 ScriptValue ScriptHost::EvalValue(std::string_view code) { return Run(code, Read::kValue); }
+
+bool ScriptHost::SetGlobalText(std::string_view name, std::string_view text) {
+  if (dead_ || !languageSet_ || name.empty()) return false;
+  for (char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '_';
+    if (!plain) return false;
+  }
+  const std::string nameZ(name);
+  const std::string utf8 = EncodeUtf8(Decode936(text));
+  Heap* heap = heap_.get();
+  GlobalTextArgs args{nameZ.c_str(), utf8.data(), utf8.size()};
+  std::int64_t timeoutMs = testTimeoutMs.load();
+  if (timeoutMs <= 0) timeoutMs = kScriptTimeout.count();
+  heap->overBudget = false;
+  heap->expired = false;
+  heap->deadlineNs = NowNs() + timeoutMs * 1'000'000;
+  heap->running = true;
+  const duk_int_t rc = Guarded(heap, PutGlobalText, &args, 0, 0);
+  heap->running = false;
+  if (rc == -1) {
+    dead_ = true;
+    return false;
+  }
+  duk_set_top(heap->ctx, 0);
+  return rc == DUK_EXEC_SUCCESS && !heap->overBudget && !heap->expired;
+}
 
 }  // namespace cb::platform

@@ -60,6 +60,12 @@ class ScriptHost {
   bool EvalTruth(std::string_view code);
   ScriptValue EvalValue(std::string_view code);
 
+  // Puts `text` (936) into the engine as a string under the global `name`
+  // (plain letters, digits and "_"), without running any script: the way
+  // to hand the engine data that must never be read as code. False when
+  // refused (no language chosen, a dead engine, the memory budget).
+  bool SetGlobalText(std::string_view name, std::string_view text);
+
   // True once the engine died of a fatal error; every call is then refused.
   bool dead() const { return dead_; }
 

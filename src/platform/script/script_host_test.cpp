@@ -109,6 +109,21 @@ TEST(ScriptHost, TextsCrossAs936) {
   EXPECT_EQ(host->EvalText("String.fromCharCode(0xD800)"), "?");
 }
 
+TEST(ScriptHost, AGlobalTextIsDataNeverCode) {
+  auto host = NewHost();
+  // 936 text with quotes, backslashes, a line break and script in it.
+  const std::string text = "a'b\"c\\d\r\n\xD6\xD0');y=1;('";
+  ASSERT_TRUE(host->SetGlobalText("given", text));
+  EXPECT_EQ(host->EvalText("given"), text);
+  EXPECT_EQ(host->EvalNumber("given.length"), 19.0);  // UTF-16 units: 中 is one
+  EXPECT_FALSE(host->EvalTruth("typeof y != 'undefined'"));
+  EXPECT_TRUE(host->SetGlobalText("empty", ""));
+  EXPECT_EQ(host->EvalText("typeof empty"), "string");
+  for (const char* name : {"", "a.b", "a b", "x=1", "a[0]"})
+    EXPECT_FALSE(host->SetGlobalText(name, "v")) << name;
+  EXPECT_FALSE(ScriptHost::Create()->SetGlobalText("noLanguage", "v"));
+}
+
 TEST(ScriptHost, CreationCanBeMadeToFail) {
   ScriptHost::FailCreationForTesting(true);
   EXPECT_FALSE(ScriptHost::Create());
