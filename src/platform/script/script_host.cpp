@@ -180,6 +180,20 @@ duk_int_t Guarded(ScriptHost::Heap* heap, duk_safe_call_function fn, void* args,
   return rc;
 }
 
+// One bounded run: the budget and deadline armed for `fn`, disarmed after.
+duk_int_t GuardedRun(ScriptHost::Heap* heap, duk_safe_call_function fn, void* args,
+                     duk_idx_t nrets) {
+  std::int64_t timeoutMs = testTimeoutMs.load();
+  if (timeoutMs <= 0) timeoutMs = kScriptTimeout.count();
+  heap->overBudget = false;
+  heap->expired = false;
+  heap->deadlineNs = NowNs() + timeoutMs * 1'000'000;
+  heap->running = true;
+  const duk_int_t rc = Guarded(heap, fn, args, 0, nrets);
+  heap->running = false;
+  return rc;
+}
+
 // The engine's own extras (finalizers, coroutines, its internals) are not
 // plain script: the "Duktape" global goes.
 duk_ret_t Prepare(duk_context* ctx, void*) {
@@ -412,14 +426,7 @@ ScriptValue ScriptHost::Run(std::string_view code, Read read, bool keepCompiled)
               : read == Read::kTruth ? kReadTruth
               : read == Read::kValue ? kReadValue
                                       : 0;
-  std::int64_t timeoutMs = testTimeoutMs.load();
-  if (timeoutMs <= 0) timeoutMs = kScriptTimeout.count();
-  heap->overBudget = false;
-  heap->expired = false;
-  heap->deadlineNs = NowNs() + timeoutMs * 1'000'000;
-  heap->running = true;
-  duk_int_t rc = Guarded(heap, Call, &args, 0, 1);
-  heap->running = false;
+  duk_int_t rc = GuardedRun(heap, Call, &args, 1);
   if (rc == -1) {
     dead_ = true;
     return {};
@@ -502,14 +509,7 @@ bool ScriptHost::SetGlobalText(std::string_view name, std::string_view text) {
   const std::string utf8 = EncodeUtf8(Decode936(text));
   Heap* heap = heap_.get();
   GlobalTextArgs args{nameZ.c_str(), utf8.data(), utf8.size()};
-  std::int64_t timeoutMs = testTimeoutMs.load();
-  if (timeoutMs <= 0) timeoutMs = kScriptTimeout.count();
-  heap->overBudget = false;
-  heap->expired = false;
-  heap->deadlineNs = NowNs() + timeoutMs * 1'000'000;
-  heap->running = true;
-  const duk_int_t rc = Guarded(heap, PutGlobalText, &args, 0, 0);
-  heap->running = false;
+  const duk_int_t rc = GuardedRun(heap, PutGlobalText, &args, 0);
   if (rc == -1) {
     dead_ = true;
     return false;
