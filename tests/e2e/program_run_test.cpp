@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using testsupport::LoopbackServer;
 using testsupport::RecordedRequest;
 using testsupport::Reply;
+using testsupport::ScriptedReply;
 
 constexpr char kPath[] = "/translationopenseviceapp/trans/TranslateTextAddAlignment.do";
 
@@ -153,6 +154,34 @@ TEST_F(ProgramRun, StoredTranslationsNeedNoRequestAndSigintEndsCleanly) {
   ASSERT_TRUE(child->Running()) << ReadFileBytes(temp.path() / "stderr.txt");
   ExpectCleanEndOn(*child, SIGINT);
   EXPECT_EQ(service.server.RequestCount(), 0u);
+}
+
+TEST_F(ProgramRun, AHostileServiceStillGivesACleanStartAndEnd) {
+  // Each start-up request meets another reply that is not what it should
+  // be; the program takes them all, comes up, and ends cleanly.
+  const std::vector<ScriptedReply> replies = {
+      Reply(200, "not json at all"),
+      Reply(200, R"({"listTargetText":[(function(){while(1){}})()]})"),
+      Reply(200, std::string(100000, '[')),
+      Reply(200, R"({"listTargetText":"not a list"})"),
+      ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"listTa", false, true},
+      ScriptedReply{"SSH-2.0-OpenSSH_9.2\r\n", false, true},
+      Reply(200, "{\"listTargetText\":[\"" + std::string(70 << 20, 'x') + "\"]}"),
+      ScriptedReply{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 204 No Content\r\n\r\n", false, true},
+  };
+  const auto role = MakeRole("Alpha");
+  for (int n = 1; n <= 16; ++n) MakeCard(role, n, "card", "Untranslated " + std::to_string(n));
+  std::atomic<std::size_t> next{0};
+  LoopbackServer service(
+      [&](const RecordedRequest&) { return replies[next++ % replies.size()]; },
+      {.tls = true, .port = CB_E2E_PORT});
+  auto child = Start();
+  ASSERT_TRUE(WaitFor([&] { return service.RequestCount() >= 16; }, 120s))
+      << service.RequestCount() << " requests; stderr:\n"
+      << ReadFileBytes(temp.path() / "stderr.txt");
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(child->Running()) << ReadFileBytes(temp.path() / "stderr.txt");
+  ExpectCleanEndOn(*child, SIGTERM);
 }
 
 TEST_F(ProgramRun, AnUnreachableServiceStillGivesACleanStartAndEnd) {
