@@ -184,9 +184,10 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
   Place place = *first;
   platform::HttpReply reply;
   // The time bound covers the whole chain, not each hop.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.totalSeconds);
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::seconds(limits.totalSeconds);
   for (int hop = 0;; ++hop) {
-    const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now());
     exchange.limits.totalSeconds = std::max<long>(1, static_cast<long>(left.count()));
     exchange.secure = place.secure;
     exchange.host = std::string(place.host.view());
@@ -202,7 +203,7 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
     reply = client.Exchange(exchange);
 
     if (options.noRedirect || !reply.received || !IsFollowedRedirect(reply.status) ||
-        hop == kMaxRedirects || std::chrono::steady_clock::now() >= deadline) {
+        hop == kMaxRedirects || Clock::now() >= deadline) {
       break;
     }
     const Text next = ResolveLocation(

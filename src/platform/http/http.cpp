@@ -2,7 +2,6 @@
 
 #include "platform/http/curl_library.h"
 
-
 #include <array>
 #include <cstring>
 #include <exception>
@@ -235,13 +234,13 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   }
   if (exchange.body) {
     Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(exchange.body->size()));
+                       static_cast<curl_off_t>(exchange.body->size()));
     Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, exchange.body->data());
   }
   Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, exchange.verb.c_str());
 
   Curl().easy_setopt(curl, CURLOPT_USERAGENT,
-                   exchange.agent.empty() ? nullptr : exchange.agent.c_str());
+                     exchange.agent.empty() ? nullptr : exchange.agent.c_str());
   Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
   Curl().easy_setopt(curl, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
 
