@@ -5,6 +5,7 @@
 
 #include "app/browser_state.h"
 #include "app/card_panel.h"
+#include "app/card_view.h"
 #include "app/role_catalogue.h"
 #include "platform/ui/qt_text.h"
 #include "ui_main_window.h"
@@ -46,6 +47,7 @@ MainWindow::MainWindow(Text runDirectory, QWidget* parent)
   move(property("storedPosition").toPoint());
   connect(ui_->RoleList, &platform::IcoListboxEx::itemSelected, this,
           [this] { OnRoleSelected(*this); });
+  AttachCardView(*this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,0 +1,373 @@
+#include "app/card_view.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPromise>
+#include <QScreen>
+#include <QTextBlock>
+#include <QThreadPool>
+#include <QVBoxLayout>
+#include <memory>
+#include <vector>
+
+#include "app/browser_state.h"
+#include "app/main_window.h"
+#include "platform/ui/ico_listbox_ex.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/qt_text.h"
+#include "text/bytes.h"
+#include "text/concat.h"
+#include "text/local.h"
+#include "text/number_text.h"
+#include "text/path_separator.h"
+#include "text/read_file.h"
+#include "text/split.h"
+
+namespace cb {
+namespace {
+
+// The card template's text elements.
+constexpr int kNameElement = 2;
+constexpr int kDescriptionElement = 3;
+
+// A picture smaller than the view's box is drawn larger, at most this many
+// times its own size.
+constexpr int kMostEnlarged = 3;
+
+// A line longer than this many UTF-16 units is shown as several blocks:
+// QPlainTextEdit lays a block out whole, and one line of megabytes takes it
+// many seconds (a 10 MB one-line text: 20 s to set, 14 s more to paint; cut
+// into 4096-unit blocks, 0.2 s).
+constexpr qsizetype kBlockLength = 4096;
+// Block state of a block that continues the previous block's line.
+constexpr int kContinuedLine = 1;
+
+// One file of card n of a role: <run directory>/Configuration/<role>/卡牌<n>
+// followed by the suffix.
+Text CardFile(const Text& runDirectory, const Text& role, int n, const Text& suffix) {
+  const Text separator(std::string_view(&kPathSeparator, 1));
+  return TextConcat(runDirectory, separator, "Configuration", separator, role, separator,
+                    LocalText("卡牌"), IntegerToText(n), suffix);
+}
+
+QString ElementText(const platform::IconItem* item, int element) {
+  if (!item || item->elements.size() <= static_cast<std::size_t>(element)) return {};
+  return item->elements[static_cast<std::size_t>(element)].text;
+}
+
+QRect AvailableArea(const QWidget& widget) {
+  const QScreen* screen = widget.screen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// The box the card picture is drawn in: part of the screen's available area.
+QSize PictureBox(const QWidget& widget) {
+  const QRect area = AvailableArea(widget);
+  return {area.width() * 2 / 5, area.height() * 3 / 5};
+}
+
+// Reads and decodes the picture for the box at the screen's ratio, enlarged
+// once here when it is smaller, so painting never scales it. Runs on a
+// worker; touches no widget.
+QImage DecodeForView(const Text& path, QSize box, qreal ratio) {
+  const platform::Picture decoded =
+      platform::LoadImageEx(ReadWholeFile(path), platform::PictureFit{box, ratio});
+  if (!decoded) return {};
+  QImage image = *decoded;
+  const QSize own = (QSizeF(image.size()) / ratio).toSize();
+  const QSize shown = own.scaled(box.boundedTo(own * kMostEnlarged), Qt::KeepAspectRatio);
+  if (shown.width() > own.width()) {
+    image = image.scaled(shown * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+  }
+  return image;
+}
+
+// The text with every line break ("\r\n", "\r", "\n") as a block separator
+// and every line longer than kBlockLength cut into blocks, after a space where
+// one lies in the block's second half. `continued` receives the numbers of
+// the blocks that continue a line.
+QString CutIntoBlocks(const QString& text, std::vector<int>& continued) {
+  const QStringView all(text);
+  const qsizetype size = all.size();
+  QString blocks;
+  blocks.reserve(size + size / kBlockLength + 1);
+  int block = 0;
+  qsizetype lineStart = 0;
+  while (true) {
+    qsizetype lineEnd = lineStart;
+    while (lineEnd < size && all[lineEnd] != u'\n' && all[lineEnd] != u'\r') ++lineEnd;
+    qsizetype at = lineStart;
+    while (lineEnd - at > kBlockLength) {
+      qsizetype cut = at + kBlockLength;
+      const qsizetype space = all.mid(at + kBlockLength / 2, kBlockLength / 2).lastIndexOf(u' ');
+      if (space >= 0) {
+        cut = at + kBlockLength / 2 + space + 1;
+      } else if (all[cut - 1].isHighSurrogate()) {
+        --cut;
+      }
+      blocks += all.mid(at, cut - at);
+      blocks += QChar::ParagraphSeparator;
+      continued.push_back(++block);
+      at = cut;
+    }
+    blocks += all.mid(at, lineEnd - at);
+    if (lineEnd == size) break;
+    const bool crlf = all[lineEnd] == u'\r' && lineEnd + 1 < size && all[lineEnd + 1] == u'\n';
+    lineStart = lineEnd + (crlf ? 2 : 1);
+    blocks += QChar::ParagraphSeparator;
+    ++block;
+  }
+  return blocks;
+}
+
+}  // namespace
+
+// A read-only, selectable text of any length. Long lines are held as several
+// blocks (see kBlockLength); copying joins them again, so what is copied is
+// the text itself with "\n" line ends.
+class WholeTextView : public QPlainTextEdit {
+ public:
+  explicit WholeTextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
+
+  void setWholeText(const QString& text) {
+    if (text == text_ && text.isNull() == text_.isNull()) return;
+    text_ = text;
+    std::vector<int> continued;
+    setPlainText(CutIntoBlocks(text, continued));
+    for (int number : continued) document()->findBlockByNumber(number).setUserState(kContinuedLine);
+  }
+
+  // The whole text as shown, its blocks joined the way copying joins them.
+  QString shownText() const { return TextBetween(0, document()->characterCount() - 1); }
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor cursor = textCursor();
+    auto* mime = new QMimeData;
+    mime->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return mime;
+  }
+
+ private:
+  // The document's characters in [from, to): a block separator inside the
+  // range is "\n", or nothing before a block that continues a line.
+  QString TextBetween(int from, int to) const {
+    QString text;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+      const int start = block.position();
+      const int separator = start + block.length() - 1;
+      const int first = std::max(from, start);
+      const int last = std::min(to, separator);
+      if (last > first) text += block.text().mid(first - start, last - first);
+      const QTextBlock next = block.next();
+      if (separator < to && next.isValid() && next.userState() != kContinuedLine) text += u'\n';
+    }
+    return text;
+  }
+
+  QString text_;
+};
+
+CardView::CardView(MainWindow& window, bool itemsBehind)
+    : QDialog(&window),
+      window_(window),
+      itemsBehind_(itemsBehind),
+      pictureLabel_(new QLabel(this)),
+      nameLabel_(new QLabel(this)),
+      descriptionHeading_(new QLabel(QStringLiteral("中文"), this)),
+      sourceHeading_(new QLabel(QStringLiteral("English"), this)),
+      descriptionText_(new WholeTextView(this)),
+      sourceText_(new WholeTextView(this)) {
+  setObjectName(QStringLiteral("cardView"));
+  pictureLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  nameLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  nameLabel_->setWordWrap(true);
+  QFont nameFont = nameLabel_->font();
+  nameFont.setBold(true);
+  nameFont.setPointSizeF(nameFont.pointSizeF() * 1.5);
+  nameLabel_->setFont(nameFont);
+  descriptionText_->setAccessibleName(QStringLiteral("描述"));
+  sourceText_->setAccessibleName(QStringLiteral("English"));
+
+  auto* description = new QVBoxLayout;
+  description->addWidget(descriptionHeading_);
+  description->addWidget(descriptionText_);
+  auto* source = new QVBoxLayout;
+  source->addWidget(sourceHeading_);
+  source->addWidget(sourceText_);
+  auto* texts = new QHBoxLayout;
+  texts->addLayout(description);
+  texts->addLayout(source);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* right = new QVBoxLayout;
+  right->addWidget(nameLabel_);
+  right->addLayout(texts, 1);
+  right->addWidget(buttons);
+  auto* whole = new QHBoxLayout(this);
+  whole->addWidget(pictureLabel_, 0, Qt::AlignTop);
+  whole->addLayout(right, 1);
+
+  connect(&watcher_, &QFutureWatcher<QImage>::finished, this, &CardView::showPicture);
+}
+
+CardView::~CardView() = default;
+
+void CardView::showCard(int row) {
+  row_ = row;
+  role_ = CurrentRole;
+  loadCardFiles();
+  showItem();
+  if (!placed_) {
+    const QRect area = AvailableArea(window_);
+    resize(QSize(area.width() * 4 / 5, area.height() * 3 / 4).boundedTo(QSize(1400, 900)));
+    placed_ = true;
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void CardView::roleChosen() {
+  itemsBehind_ = true;
+  if (!isVisible()) return;
+  role_ = CurrentRole;
+  loadCardFiles();
+  showItem();
+}
+
+void CardView::itemsReplaced() {
+  itemsBehind_ = false;
+  if (isVisible()) showItem();
+}
+
+void CardView::itemsChanged(int first, int last) {
+  if (isVisible() && !itemsBehind_ && row_ >= first && row_ <= last) showItem();
+}
+
+QString CardView::name() const { return nameLabel_->text(); }
+
+QString CardView::description() const { return descriptionText_->shownText(); }
+
+QString CardView::source() const { return showsSource_ ? sourceText_->shownText() : QString(); }
+
+void CardView::done(int result) {
+  QDialog::done(result);
+  // Nothing of a closed view stays in memory or shows when it opens again.
+  watcher_.setFuture(QFuture<QImage>());
+  picture_ = QImage();
+  pictureLabel_->clear();
+  source_.clear();
+  descriptionText_->setWholeText(QString());
+  sourceText_->setWholeText(QString());
+}
+
+// The English source from the description file, and the picture, decoded on
+// a worker; the old card's picture goes at once.
+void CardView::loadCardFiles() {
+  const int n = row_ + 1;
+  const Text description =
+      BytesToText(ReadWholeFile(CardFile(window_.runDirectory(), role_, n, Text(".card_description"))));
+  const TextList pieces = TextSplit(description, Text("#FUGE#"));
+  source_ = platform::ToQString(pieces.size() == 2 ? pieces.items()[0] : description);
+
+  picture_ = QImage();
+  pictureLabel_->clear();
+  const Text path = CardFile(window_.runDirectory(), role_, n, Text(".jpg"));
+  const QSize box = PictureBox(window_);
+  const qreal ratio = devicePixelRatioF();
+  auto promise = std::make_shared<QPromise<QImage>>();
+  QFuture<QImage> future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, path, box, ratio] {
+    promise->addResult(DecodeForView(path, box, ratio));
+    promise->finish();
+  });
+  watcher_.setFuture(future);
+}
+
+// The item's name and description; until a selection's reload has replaced
+// the items, nothing (they still hold the previous role's cards).
+void CardView::showItem() {
+  const platform::IconItem* item = itemsBehind_ ? nullptr : window_.cardList()->item(row_);
+  const QString name = ElementText(item, kNameElement);
+  const QString description = ElementText(item, kDescriptionElement);
+  nameLabel_->setText(name);
+  const QString role = platform::ToQString(role_);
+  setWindowTitle(name.isEmpty() ? role : QStringLiteral("%1 · %2").arg(role, name));
+  descriptionText_->setWholeText(description);
+  // The source stands beside a text that differs from it: a translation, a
+  // stored Chinese text, or a failed translation's empty text.
+  showsSource_ = item && !source_.isEmpty() && source_ != description;
+  sourceText_->setWholeText(showsSource_ ? source_ : QString());
+  descriptionHeading_->setVisible(showsSource_);
+  sourceHeading_->setVisible(showsSource_);
+  sourceText_->setVisible(showsSource_);
+}
+
+void CardView::showPicture() {
+  const QFuture<QImage> future = watcher_.future();
+  picture_ = future.resultCount() > 0 ? future.result() : QImage();
+  if (picture_.isNull()) {
+    pictureLabel_->clear();
+  } else {
+    pictureLabel_->setPixmap(QPixmap::fromImage(picture_));
+  }
+  emit pictureLoaded();
+}
+
+namespace {
+
+// Opens the card view when CardList activates a card and keeps it informed
+// of role selections and item changes. Lives as long as the window.
+class CardViewHost : public QObject {
+ public:
+  explicit CardViewHost(MainWindow& window) : QObject(&window), window_(window) {
+    platform::IcoListboxEx* cards = window.cardList();
+    connect(cards, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { open(index.row()); });
+    connect(window.roleList(), &platform::IcoListboxEx::itemSelected, this, [this] {
+      itemsBehind_ = true;
+      if (view_) view_->roleChosen();
+    });
+    const QAbstractItemModel* model = cards->model();
+    const auto replaced = [this] {
+      itemsBehind_ = false;
+      if (view_) view_->itemsReplaced();
+    };
+    connect(model, &QAbstractItemModel::rowsRemoved, this, replaced);
+    connect(model, &QAbstractItemModel::rowsInserted, this, replaced);
+    connect(model, &QAbstractItemModel::modelReset, this, replaced);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+              if (view_) view_->itemsChanged(first.row(), last.row());
+            });
+  }
+
+ private:
+  void open(int row) {
+    if (!view_) view_ = new CardView(window_, itemsBehind_);
+    view_->showCard(row);
+  }
+
+  MainWindow& window_;
+  QPointer<CardView> view_;
+  // A role selection's reload has not yet replaced the items.
+  bool itemsBehind_ = false;
+};
+
+}  // namespace
+
+void AttachCardView(MainWindow& window) { new CardViewHost(window); }
+
+}  // namespace cb

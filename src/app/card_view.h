@@ -1,0 +1,94 @@
+// The card view: one card of CardList read whole. A double-click or Enter on
+// a card opens it beside the main window: the card picture larger, the name
+// and the whole description, selectable and copyable, with the English
+// source beside a Chinese text that was translated or stored after "#FUGE#".
+//
+// The view follows its card. When the item changes (a translation arrives)
+// it shows the new values; when a role selection replaces the items it moves
+// to the same card of the new role and shows nothing of the new role's card
+// until the new items are in the list, so it never shows the old role's.
+#pragma once
+
+#include <QDialog>
+#include <QFutureWatcher>
+#include <QImage>
+
+#include "text/types.h"
+
+class QLabel;
+
+namespace cb {
+
+class MainWindow;
+class WholeTextView;
+
+class CardView : public QDialog {
+  Q_OBJECT
+
+ public:
+  // A hidden view over the window's CardList. itemsBehind: a role selection
+  // is still waiting for its reload to replace the items.
+  CardView(MainWindow& window, bool itemsBehind);
+  ~CardView() override;
+
+  // Shows item `row` (0-based) of CardList as card row + 1 of CurrentRole
+  // and brings the view to the front.
+  void showCard(int row);
+
+  // A role was selected (CurrentRole already names it): the items still
+  // hold the previous role's cards until the reload replaces them.
+  void roleChosen();
+  // The list's items were removed, inserted or reset.
+  void itemsReplaced();
+  // Items first..last changed.
+  void itemsChanged(int first, int last);
+
+  // What the view shows.
+  int cardRow() const { return row_; }
+  const Text& role() const { return role_; }
+  QString name() const;
+  QString description() const;
+  // The English source, empty when none stands beside the description.
+  QString source() const;
+  bool showsSource() const { return showsSource_; }
+  // The picture as decoded for the view; null while loading or without one.
+  QImage picture() const { return picture_; }
+  bool pictureLoading() const { return watcher_.isRunning(); }
+
+ signals:
+  // The picture of the card finished loading (it may be empty).
+  void pictureLoaded();
+
+ public slots:
+  // Closing (Esc, the close button, the window's own close) empties the view.
+  void done(int result) override;
+
+ private:
+  void loadCardFiles();
+  void showItem();
+  void showPicture();
+
+  MainWindow& window_;
+  Text role_;
+  int row_ = -1;
+  bool itemsBehind_ = false;
+  bool placed_ = false;
+  bool showsSource_ = false;
+  QString source_;  // English text of the card's description file
+  QImage picture_;
+  QFutureWatcher<QImage> watcher_;
+
+  QLabel* pictureLabel_;
+  QLabel* nameLabel_;
+  QLabel* descriptionHeading_;
+  QLabel* sourceHeading_;
+  WholeTextView* descriptionText_;
+  WholeTextView* sourceText_;
+};
+
+// Lets CardList open the card view: activating a card (double-click or
+// Enter) shows it, made on first use. Call once, after the role list's
+// selection handler is connected.
+void AttachCardView(MainWindow& window);
+
+}  // namespace cb
