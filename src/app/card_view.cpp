@@ -265,6 +265,7 @@ void CardView::done(int result) {
   QDialog::done(result);
   // Nothing of a closed view stays in memory or shows when it opens again.
   watcher_.setFuture(QFuture<QImage>());
+  pictureLoading_ = false;
   picture_ = QImage();
   pictureLabel_->clear();
   source_.clear();
@@ -294,6 +295,7 @@ void CardView::loadCardFiles() {
     promise->finish();
   });
   watcher_.setFuture(future);
+  pictureLoading_ = true;
 }
 
 // The item's name and description; until a selection's reload has replaced
@@ -317,6 +319,7 @@ void CardView::showItem() {
 
 void CardView::showPicture() {
   const QFuture<QImage> future = watcher_.future();
+  pictureLoading_ = false;
   picture_ = future.resultCount() > 0 ? future.result() : QImage();
   if (picture_.isNull()) {
     pictureLabel_->clear();

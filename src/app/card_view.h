@@ -53,7 +53,7 @@ class CardView : public QDialog {
   bool showsSource() const { return showsSource_; }
   // The picture as decoded for the view; null while loading or without one.
   QImage picture() const { return picture_; }
-  bool pictureLoading() const { return watcher_.isRunning(); }
+  bool pictureLoading() const { return pictureLoading_; }
 
  signals:
   // The picture of the card finished loading (it may be empty).
@@ -74,6 +74,7 @@ class CardView : public QDialog {
   bool itemsBehind_ = false;
   bool placed_ = false;
   bool showsSource_ = false;
+  bool pictureLoading_ = false;
   QString source_;  // English text of the card's description file
   QImage picture_;
   QFutureWatcher<QImage> watcher_;
