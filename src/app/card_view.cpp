@@ -139,7 +139,7 @@ class WholeTextView : public QPlainTextEdit {
   }
 
   void setWholeText(const QString& text) {
-    if (text == text_ && text.isNull() == text_.isNull()) return;
+    if (text == text_) return;
     text_ = text;
     std::vector<int> continued;
     setPlainText(CutIntoBlocks(text, continued));
