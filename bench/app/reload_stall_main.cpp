@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,21 +21,15 @@
 #include "bench/app/bench_support.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/gui_gate.h"
+#include "testing/translation_endpoint.h"
 #include "text/local.h"
 #include "tools/translation_standin.h"
 #include "translate/translation_url.h"
 
 namespace cb {
-namespace {
-std::mutex endpointMutex;
-std::string endpoint;
-}  // namespace
 
 // This program's endpoint: its own stand-in service.
-Text TranslationUrl() {
-  std::lock_guard lock(endpointMutex);
-  return Text(endpoint);
-}
+Text TranslationUrl() { return Text(testsupport::TranslationEndpoint::Get()); }
 
 }  // namespace cb
 
@@ -111,10 +104,7 @@ int main(int argc, char** argv) {
   cb::bench::ScratchFolder folder("cb-stall-bench");
   if (folder.path().empty() || !cb::bench::MakeSampleRunFolder(folder.path(), false)) return 1;
   cb::standin::TranslationStandin service(cb::standin::ReadGlossary(CB_STANDIN_GLOSSARY), {});
-  {
-    std::lock_guard lock(cb::endpointMutex);
-    cb::endpoint = service.Url();
-  }
+  cb::testsupport::TranslationEndpoint::Set(service.Url());
 
   QApplication app(argc, argv);
   QApplication::setFont(cb::platform::MakeFont(cb::platform::DefaultFace(), 0));

@@ -13,21 +13,15 @@
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
 #include "testing/loopback_server.h"
+#include "testing/translation_endpoint.h"
 #include "tools/translation_standin.h"
 #include "translate/translation_url.h"
 
 namespace cb {
-namespace {
-std::mutex endpointMutex;
-std::string endpoint = "https://127.0.0.1:9/none";
-}  // namespace
 
 // This test program's own endpoint: each test points it at its service, so
 // no fixed port is needed.
-Text TranslationUrl() {
-  std::lock_guard lock(endpointMutex);
-  return Text(endpoint);
-}
+Text TranslationUrl() { return Text(testsupport::TranslationEndpoint::Get()); }
 
 namespace e2e {
 namespace {
@@ -43,8 +37,7 @@ using testsupport::Reply;
 class TranslationService {
  public:
   explicit TranslationService(std::chrono::milliseconds delay) : delayMs_(delay.count()) {
-    std::lock_guard lock(endpointMutex);
-    endpoint = server_.Url(standin::kEndpointPath);
+    testsupport::TranslationEndpoint::Set(server_.Url(standin::kEndpointPath));
   }
 
   std::vector<std::string> Texts() const {
