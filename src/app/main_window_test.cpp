@@ -67,13 +67,9 @@ TEST_F(MainWindowTest, RolesInFolderSearchOrderWithTitlesAndPictures) {
   std::filesystem::create_directories(temp.path() / "Configuration" / "Alpha" / "nested");
   WriteFile(temp.path() / "Configuration" / "plain.jpg", JpegOf(Qt::green, 4, 4));
 
-  // The order the file system lists the folders in, dot-folders left out.
-  std::vector<std::string> expected;
-  for (const auto& entry : std::filesystem::directory_iterator(temp.path() / "Configuration")) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory() && name[0] != '.') expected.push_back(name);
-  }
-  ASSERT_EQ(expected.size(), 4u);
+  // The folder search's order (NTFS order: by upper-cased UTF-16 units),
+  // dot-folders left out.
+  const std::vector<std::string> expected = {"Alpha", "Bravo", "剑圣", "月之女祭司"};
 
   MainWindow& w = Create();
   ASSERT_EQ(w.roleList()->itemCount(), 4);
