@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/browser_test_support.h"
+#include "testing/browser_test_support.h"
 #include "testing/loopback_server.h"
 #include "tests/e2e/child_process.h"
 

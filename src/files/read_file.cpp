@@ -1,4 +1,4 @@
-#include "text/read_file.h"
+#include "files/read_file.h"
 
 #include "platform/codepage/codepage.h"
 #include "platform/sys/file.h"
