@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/app/bench_support.h"
-#include "tests/e2e/child_process.h"
+#include "testing/child_process.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ Sample RunOnce(const std::filesystem::path& program, const std::filesystem::path
   const auto out = folder / (program.filename().string() + ".out");
   const auto err = folder / (program.filename().string() + ".err");
   const long long launched = MonotonicNs();
-  cb::e2e::ChildProcess child(program, cb::e2e::EnvironmentWith({}), folder, out, err);
+  cb::testsupport::ChildProcess child(program, cb::testsupport::EnvironmentWith({}), folder, out, err);
   Sample sample;
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline && child.Running()) {
-    const std::string text = cb::e2e::ReadFileBytes(out);
+    const std::string text = cb::testsupport::ReadFileBytes(out);
     const auto at = text.find("first-card-paint ");
     if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
       const long long painted = std::atoll(text.c_str() + at + 17);
@@ -68,13 +68,13 @@ Sample RunOnce(const std::filesystem::path& program, const std::filesystem::path
   std::this_thread::sleep_for(700ms);
   child.Signal(SIGTERM);
   auto end = child.Wait(10s);
-  const cb::e2e::ChildExit exit = end ? *end : child.Kill();
+  const cb::testsupport::ChildExit exit = end ? *end : child.Kill();
   sample.maxRssMb = static_cast<double>(exit.maxRssKb) / 1024.0;
-  sample.stageMs = Stages(cb::e2e::ReadFileBytes(out), launched);
+  sample.stageMs = Stages(cb::testsupport::ReadFileBytes(out), launched);
   if (sample.firstPaintMs < 0)
     std::fprintf(stderr, "%s: no first paint (%s)\nstdout:\n%s\nstderr:\n%s\n",
                  program.filename().c_str(), exit.Describe().c_str(),
-                 cb::e2e::ReadFileBytes(out).c_str(), cb::e2e::ReadFileBytes(err).c_str());
+                 cb::testsupport::ReadFileBytes(out).c_str(), cb::testsupport::ReadFileBytes(err).c_str());
   return sample;
 }
 
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--prepare") {
     const std::filesystem::path folder = argv[2];
     const bool made = cb::bench::MakeSampleRunFolder(folder, true) &&
-                      !cb::e2e::PlaceProgram(CB_TIMED_PROGRAM, folder).empty() &&
-                      !cb::e2e::PlaceProgram(CB_MINIMAL_PROGRAM, folder).empty();
+                      !cb::testsupport::PlaceProgram(CB_TIMED_PROGRAM, folder).empty() &&
+                      !cb::testsupport::PlaceProgram(CB_MINIMAL_PROGRAM, folder).empty();
     return made ? 0 : 1;
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot make the run folder\n");
     return 1;
   }
-  const auto browser = cb::e2e::PlaceProgram(CB_TIMED_PROGRAM, folder.path());
-  const auto minimal = cb::e2e::PlaceProgram(CB_MINIMAL_PROGRAM, folder.path());
+  const auto browser = cb::testsupport::PlaceProgram(CB_TIMED_PROGRAM, folder.path());
+  const auto minimal = cb::testsupport::PlaceProgram(CB_MINIMAL_PROGRAM, folder.path());
   if (browser.empty() || minimal.empty()) {
     std::fprintf(stderr, "cannot place the programs\n");
     return 1;

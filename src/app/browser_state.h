@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "platform/ui/element_template.h"
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

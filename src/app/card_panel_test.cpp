@@ -3,10 +3,11 @@
 #include <QTest>
 
 #include "app/browser_state.h"
-#include "app/browser_test_support.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
+#include "testing/browser_test_support.h"
 
 namespace cb::apptest {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(CardPanelTest, TheLastSelectionWinsOverEarlierReloads) {
   ASSERT_EQ(window->cardList()->itemCount(), 16);
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(platform::FromQString(Element(i, 2)),
-              LocalText(TextToUtf8Edge(last) + std::to_string(i + 1)))
+              LocalText(platform::Cp936ToUtf8(last.view()) + std::to_string(i + 1)))
         << i;
 }
 

@@ -7,7 +7,7 @@
 
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/window_ex.h"
-#include "text/types.h"
+#include "base/types.h"
 
 namespace Ui {
 class MainWindow;

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/browser_state.h"
-#include "app/browser_test_support.h"
+#include "testing/browser_test_support.h"
 #include "platform/ui/qt_text.h"
 
 namespace cb::apptest {

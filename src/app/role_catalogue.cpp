@@ -5,9 +5,9 @@
 #include "files/subfolders.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/path_separator.h"
-#include "text/read_file.h"
+#include "files/read_file.h"
 
 namespace cb {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
 #include "text/fatal.h"
-#include "text/run_directory.h"
+#include "files/run_directory.h"
 
 namespace cb {
 namespace {

@@ -1,7 +1,7 @@
 // Listing the sub-folders of a folder.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

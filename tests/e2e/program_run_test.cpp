@@ -9,15 +9,20 @@
 #include <mutex>
 #include <thread>
 
-#include "app/browser_test_support.h"
+#include "testing/browser_test_support.h"
+#include "testing/child_process.h"
 #include "testing/loopback_server.h"
-#include "tests/e2e/child_process.h"
 
 namespace cb::e2e {
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::ChildExit;
+using testsupport::ChildProcess;
+using testsupport::EnvironmentWith;
 using testsupport::LoopbackServer;
+using testsupport::PlaceProgram;
+using testsupport::ReadFileBytes;
 using testsupport::RecordedRequest;
 using testsupport::Reply;
 using testsupport::ScriptedReply;

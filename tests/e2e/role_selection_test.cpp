@@ -8,8 +8,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/codepage/codepage.h"
 #include "app/browser_state.h"
-#include "app/browser_test_support.h"
+#include "testing/browser_test_support.h"
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
 #include "testing/loopback_server.h"
@@ -163,7 +164,7 @@ TEST_F(RoleSelection, StartUpThenAClickReloadEveryCardAndTranslateThePendingOnes
   MakeRoleWithPending("Bravo", pending);
   TranslationService service(30ms);
   CreateShown();
-  const std::string first = TextToUtf8Edge(CurrentRole);
+  const std::string first = platform::Cp936ToUtf8(CurrentRole.view());
   const std::string second = OtherRole("Alpha", "Bravo");
   ExpectCardsOf(first, pending);
 

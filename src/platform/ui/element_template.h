@@ -17,7 +17,7 @@
 
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb::platform {
 

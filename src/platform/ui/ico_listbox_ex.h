@@ -6,10 +6,10 @@
 // Every operation here is for the GUI thread only; worker threads hand their
 // calls over with RunOnGuiThread (gui_gate.h).
 //
-// Constant arguments of the original component calls that select nothing in
-// this layer are left out of the operations (the absent trailing arguments of
-// InsertItem_IcoListboxEx, the 1, -1 and 0 selectors of the template calls and
-// the text elements' last argument); the remaining arguments keep their order.
+// Arguments that would select nothing here are not taken (the absent
+// trailing arguments of InsertItem_IcoListboxEx, the constant 1, -1 and 0
+// selectors of the template calls and the text elements' last value); the
+// remaining arguments keep their usual order.
 #pragma once
 
 #include <QListView>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/ui/picture.h"
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb::platform {
 

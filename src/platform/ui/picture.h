@@ -5,7 +5,7 @@
 #include <QSize>
 #include <memory>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb::platform {
 

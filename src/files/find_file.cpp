@@ -1,4 +1,4 @@
-#include "text/find_file.h"
+#include "files/find_file.h"
 
 #include <string>
 #include <string_view>
@@ -8,7 +8,7 @@
 #include "platform/sys/native_path.h"
 #include "text/char_walk.h"
 #include "text/path_separator.h"
-#include "text/run_directory.h"
+#include "files/run_directory.h"
 
 namespace cb {
 

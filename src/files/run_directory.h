@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -10,15 +10,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/codepage/codepage.h"
 #include "app/browser_state.h"
 #include "app/main_window.h"
 #include "platform/ui/gui_gate.h"
 #include "text/local.h"
-#include "text/temp_folder_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace cb::apptest {
 
-inline std::string Utf8(const Text& text) { return TextToUtf8Edge(text); }
+inline std::string Utf8(const Text& text) { return platform::Cp936ToUtf8(text.view()); }
 
 inline std::string JpegOf(QColor colour, int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -80,7 +81,7 @@ class BrowserTest : public testing::Test {
     CardTemplate = nullptr;
   }
 
-  filetest::TempFolder temp;
+  testsupport::TempFolder temp;
   std::unique_ptr<MainWindow> window;
 };
 

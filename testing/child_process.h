@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace cb::e2e {
+namespace cb::testsupport {
 
 // How a child ended.
 struct ChildExit {
@@ -67,4 +67,4 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 std::filesystem::path PlaceProgram(const std::filesystem::path& program,
                                    const std::filesystem::path& folder);
 
-}  // namespace cb::e2e
+}  // namespace cb::testsupport

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -1,4 +1,4 @@
-#include "text/read_file.h"
+#include "files/read_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "text/local.h"
-#include "text/temp_folder_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace cb {
 namespace {
@@ -22,7 +22,7 @@ Text LocalPath(const std::filesystem::path& path) { return LocalText(path.string
 
 class ReadWholeFileTest : public testing::Test {
  protected:
-  filetest::TempFolder folder_;
+  testsupport::TempFolder folder_;
 };
 
 TEST_F(ReadWholeFileTest, ReadsEveryByteOfARegularFile) {

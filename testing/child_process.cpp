@@ -1,4 +1,4 @@
-#include "tests/e2e/child_process.h"
+#include "testing/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace cb::e2e {
+namespace cb::testsupport {
 
 std::string ChildExit::Describe() const {
   std::ostringstream out;
@@ -158,4 +158,4 @@ std::filesystem::path PlaceProgram(const std::filesystem::path& program,
   return placed;
 }
 
-}  // namespace cb::e2e
+}  // namespace cb::testsupport

@@ -1,4 +1,4 @@
-#include "text/read_file.h"
+#include "files/read_file.h"
 
 #include "platform/sys/file.h"
 #include "platform/sys/native_path.h"

@@ -1,7 +1,7 @@
 // Reading a whole file into Bytes.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

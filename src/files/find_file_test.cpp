@@ -1,4 +1,4 @@
-#include "text/find_file.h"
+#include "files/find_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "text/local.h"
-#include "text/temp_folder_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace cb {
 namespace {
@@ -48,7 +48,7 @@ class FindFileTest : public testing::Test {
     return Text(root_.bytes() + "/" + std::string(name));
   }
 
-  filetest::TempFolder folder_;
+  testsupport::TempFolder folder_;
   Text root_;
 };
 
