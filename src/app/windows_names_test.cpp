@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/browser_state.h"
-#include "app/browser_test_support.h"
+#include "testing/browser_test_support.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "testing/loopback_server.h"
 #include "testing/translation_endpoint.h"

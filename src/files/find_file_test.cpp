@@ -175,7 +175,7 @@ class WindowsNamesTest : public testing::Test {
     return Text(LocalText(folder_.path().string()).bytes() + "/" + std::string(name));
   }
 
-  filetest::TempFolder folder_;
+  testsupport::TempFolder folder_;
 };
 
 TEST_F(WindowsNamesTest, UnicodeAndRaw936NamesComeBackAs936AndOthersWithQuestionMarks) {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/local.h"
-#include "text/temp_folder_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace cb {
 namespace {
@@ -81,7 +81,7 @@ TEST_F(ListSubfoldersTest, MissingFolderLeavesTheList) {
 }
 
 TEST(ListSubfolders, RolesInNtfsOrderUnderEitherNaming) {
-  filetest::TempFolder temp;
+  testsupport::TempFolder temp;
   for (const char* name : {"月之女祭司", "paladin", "Necromancer"}) temp.MakeFolder(name);
   fs::create_directory(temp.path() / LocalText("剑圣").bytes());  // raw 936, as unpacked
   const Text folder = LocalText(temp.path().string());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
-#include "text/temp_folder_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace cb::platform {
 namespace {
@@ -39,7 +39,7 @@ class NativePathTest : public testing::Test {
     return Utf8To936(temp_.path().string() + "/" + below);
   }
 
-  filetest::TempFolder temp_;
+  testsupport::TempFolder temp_;
 };
 
 TEST_F(NativePathTest, EachLevelUnderItsUtf8OrItsRawName) {
