@@ -24,7 +24,7 @@ TEST(ComputeListLayoutTest, TheRoleListKeepsOneFullRowInsideTheClientArea) {
       {"too low for any card", 100, 0, 31, 69},
       {"600 high", 600, 426, 457, 143},
       {"the restored 1101 x 682", 682, 508, 539, 143},
-      {"maximised on a 1366 x 768 screen (panel and title bar)", 716, 542, 573, 143},
+      {"maximised on a 1366 x 768 screen under a 19-pixel title bar", 749, 575, 606, 143},
       {"just tall enough", 912, 738, 769, 143},
       {"maximised on a 1920 x 1080 screen", 1050, 738, 769, 281},
       {"1200 high", 1200, 738, 769, 431},
