@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,10 +64,12 @@ class BrowserTest : public testing::Test {
 
   Text RunDirectoryText() const { return LocalText(temp.path().string()); }
 
-  // The window built from its form and its creation events raised, hidden.
-  MainWindow& Create() {
+  // The window built from its form and its creation events raised, hidden;
+  // `beforeEvents` sees the window before its creation events.
+  MainWindow& Create(const std::function<void(MainWindow&)>& beforeEvents = {}) {
     window = std::make_unique<MainWindow>(RunDirectoryText());
     platform::OpenGuiGate(window.get());
+    if (beforeEvents) beforeEvents(*window);
     window->raiseCreationEvents();
     return *window;
   }

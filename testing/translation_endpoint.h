@@ -13,6 +13,8 @@ namespace cb::testsupport {
 
 class TranslationEndpoint {
  public:
+  static constexpr const char* kNoService = "https://127.0.0.1:9/none";
+
   // Nothing listens at the first value: requests made before a test points
   // the endpoint at its service fail at once.
   static std::string Get() {
@@ -24,6 +26,11 @@ class TranslationEndpoint {
     std::lock_guard lock(Mutex());
     return std::exchange(Value(), std::move(url));
   }
+  // Back to no service, when the endpoint still is `url`.
+  static void Reset(const std::string& url) {
+    std::lock_guard lock(Mutex());
+    if (Value() == url) Value() = kNoService;
+  }
 
  private:
   static std::mutex& Mutex() {
@@ -31,7 +38,7 @@ class TranslationEndpoint {
     return mutex;
   }
   static std::string& Value() {
-    static std::string value = "https://127.0.0.1:9/none";
+    static std::string value = kNoService;
     return value;
   }
 };

@@ -18,11 +18,6 @@
 #include "translate/translation_url.h"
 
 namespace cb {
-
-// This test program's own endpoint, so that a test can run its service on a
-// free loopback port.
-Text TranslationUrl() { return Text(testsupport::TranslationEndpoint::Get()); }
-
 namespace apptest {
 namespace {
 

@@ -164,6 +164,7 @@ TEST_F(RoleSelection, StartUpThenAClickReloadEveryCardAndTranslateThePendingOnes
   MakeRoleWithPending("Bravo", pending);
   TranslationService service(30ms);
   CreateShown();
+  ExpectReloadsEnd();  // the start-up's translations follow the window
   const std::string first = platform::Cp936ToUtf8(CurrentRole.view());
   const std::string second = OtherRole("Alpha", "Bravo");
   ExpectCardsOf(first, pending);
@@ -198,6 +199,7 @@ TEST_F(RoleSelection, QuickSuccessiveSelectionsEndOnTheLastRolesCards) {
   for (const char* role : {"Alpha", "Bravo", "Charlie"}) MakeRoleWithPending(role, all);
   TranslationService service(5ms);
   CreateShown();
+  ExpectReloadsEnd();
   const std::size_t atStart = service.Count();
   EXPECT_EQ(atStart, 16u);
 
@@ -222,6 +224,7 @@ TEST_F(RoleSelection, ClosingDuringAReloadsTranslationsNeitherCrashesNorHangs) {
   MakeRoleWithPending("Bravo", {2, 3, 4, 5, 6});
   TranslationService service(0ms);
   CreateShown();
+  ExpectReloadsEnd();
   const std::size_t atStart = service.Count();
   service.SetDelay(400ms);
   ClickRole(OtherRole("Alpha", "Bravo"));
