@@ -103,7 +103,7 @@ end_program "offscreen run"
 
 # On an X server of its own the window is there to see: mapped, with the
 # class the desktop entry's StartupWMClass names and the first sample role
-# as its caption (the caption stays empty when no data is found).
+# as its caption (without its data the caption is the program's name).
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=("$!")
 display=
