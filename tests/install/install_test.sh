@@ -61,20 +61,19 @@ png_head=$(od -An -tx1 -N24 "$icon" | tr -d ' \n')
 check "icon is a PNG" test "${png_head:0:16}" = 89504e470d0a1a0a
 check "icon is 128x128" test "${png_head:32:16}" = 0000008000000080
 
-# The three files name each other.
+# The files name each other (the metadata's launchable is checked below).
 check "desktop entry names the icon" grep -qx "Icon=$id" "$desktop"
-check "metainfo launches the desktop entry" \
-  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
 check "metainfo id" grep -q "<id>$id</id>" "$metainfo"
 
 # Both validators, with nothing to remark (hints and infos included).
 if out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; then :; else
   fail "desktop-file-validate: $out"
 fi
-# No URLs are in the metadata; --no-net keeps the validator from fetching
-# anything it might want to check.
-if ! out=$(appstreamcli validate --strict --no-net "$metainfo" 2>&1); then
-  fail "appstreamcli validate: $out"
+# validate-tree checks the metadata and that the desktop entry it launches
+# is installed beside it. No URLs are in the metadata; --no-net keeps the
+# validator from fetching anything it might want to check.
+if ! out=$(appstreamcli validate-tree --strict --no-net "$prefix" 2>&1); then
+  fail "appstreamcli validate-tree: $out"
 fi
 
 # --- the installed program starts on its bundled data -----------------------
