@@ -1,0 +1,77 @@
+// In-process measurements of the real main window: the window's thread's
+// stalls (gaps between the ticks of a 1 ms timer on it), event-loop helpers,
+// the window opened over a run folder, role clicks and the moment the card
+// list holds a whole role again.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+
+namespace cb::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// The translation endpoint of an in-process benchmark (its own stand-in).
+void SetTranslationEndpoint(const std::string& url);
+
+// Gaps between the ticks of a 1 ms timer on the window's thread, in ms.
+class TickGaps {
+ public:
+  TickGaps();
+  void Record(bool on);
+  std::vector<double> Take() { return std::exchange(gaps_, {}); }
+
+ private:
+  QTimer timer_;
+  Clock::time_point last_;
+  bool recording_ = false;
+  std::vector<double> gaps_;
+};
+
+struct GapFigures {
+  double max = 0, p99 = 0, median = 0;
+  std::size_t ticks = 0, over8 = 0;
+};
+GapFigures Summarise(const std::vector<double>& gaps);
+// One table row; PrintGapHeader first.
+void PrintGapHeader(const char* title);
+void PrintGapRow(const char* what, const GapFigures& f, double seconds);
+
+void RunEventsUntil(const std::function<bool()>& done,
+                    std::chrono::milliseconds limit = std::chrono::seconds(60));
+void RunEventsFor(std::chrono::milliseconds span);
+
+// Reload threads still running (the card panel's count).
+int RunningReloadCount();
+
+// The main window over a run folder, made and shown as the program does
+// (creation events, then shown in its placement), and torn down in the
+// program's order. Needs the QApplication.
+class OpenWindow {
+ public:
+  explicit OpenWindow(const std::filesystem::path& folder);
+  ~OpenWindow();
+  MainWindow& window() { return *window_; }
+
+ private:
+  MainWindow* window_;
+};
+
+// Clicks the role list's item `index` with the mouse.
+void ClickRole(MainWindow& window, int index);
+
+// Times a role switch's local fill: from the click on role `index` until
+// the card list has been emptied and its sixteenth card holds its picture,
+// frame, name and description. Milliseconds, negative when that did not
+// happen within the limit.
+double TimeRoleSwitch(MainWindow& window, int index, std::chrono::milliseconds limit);
+
+}  // namespace cb::bench
