@@ -186,7 +186,7 @@ fs::path NoisyJpeg(int side) {
       auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
       for (int x = 0; x < side; ++x) {
         seed = seed * 1664525u + 1013904223u;
-        const int grain = static_cast<int>((seed >> 24) % 41) - 20;
+        const int grain = static_cast<int>((seed >> 24) % 49) - 24;
         const auto channel = [&](double phase, double fx, double fy) {
           const double field = 110 + 90 * std::sin(fx * x * scale + phase) * std::cos(fy * y * scale);
           return std::clamp(static_cast<int>(field) + grain, 0, 255);
@@ -194,7 +194,7 @@ fs::path NoisyJpeg(int side) {
         line[x] = qRgb(channel(0.0, 3.0, 2.0), channel(1.7, 5.0, 3.0), channel(3.1, 2.0, 7.0));
       }
     }
-    return Encode(image, 60);
+    return Encode(image, 72);
   });
 }
 
@@ -431,6 +431,22 @@ std::string RunToEnd(const fs::path& program, const fs::path& workingFolder,
     return {};
   }
   return e2e::ReadFileBytes(out);
+}
+
+StallFigures RunStallChild(bool storedTranslations, const std::function<bool(const fs::path&)>& vary,
+                           const std::string& variable, int value) {
+  ScratchFolder folder("cb-stall-child");
+  if (folder.path().empty() || !MakeSampleRunFolder(folder.path(), storedTranslations) || !vary(folder.path())) {
+    std::fprintf(stderr, "cannot make the run folder\n");
+    return {};
+  }
+  const std::string output = RunToEnd(SelfPath(), folder.path(), {variable + "=" + std::to_string(value)}, 1800000);
+  PrintLinesExcept(output, {"idle-stall", "largest-stall", "largest-stall-cpu"});
+  StallFigures figures;
+  if (const auto idle = ValuesOf(output, "idle-stall"); !idle.empty()) figures.idle = idle.front();
+  if (const auto largest = ValuesOf(output, "largest-stall"); !largest.empty()) figures.largest = largest.front();
+  if (const auto cpu = ValuesOf(output, "largest-stall-cpu"); !cpu.empty()) figures.largestCpu = cpu.front();
+  return figures;
 }
 
 std::vector<double> ValuesOf(const std::string& output, const std::string& key) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +111,20 @@ std::string RunToEnd(const std::filesystem::path& program, const std::filesystem
 
 // The numbers following `key` at the start of lines of `output` ("key 12.5").
 std::vector<double> ValuesOf(const std::string& output, const std::string& key);
+
+// The figures a stall-measuring child reports ("idle-stall <ms>",
+// "largest-stall <ms>" and "largest-stall-cpu <ms>", the window thread's own
+// CPU time in its busiest gap); negative when missing.
+struct StallFigures {
+  double idle = -1, largest = -1, largestCpu = -1;
+};
+
+// Makes a run folder from the sample (with or without stored translations),
+// varies it, and runs this program again in it, in a fresh process, with
+// variable=value in its environment; echoes its other output lines.
+StallFigures RunStallChild(bool storedTranslations,
+                           const std::function<bool(const std::filesystem::path&)>& vary,
+                           const std::string& variable, int value);
 
 // Prints the lines of `output` except those starting with one of the keys.
 void PrintLinesExcept(const std::string& output, const std::vector<std::string>& keys);

@@ -64,7 +64,8 @@ int MeasureScrolling(int argc, char** argv, int steps) {
   char label[64];
   std::snprintf(label, sizeof label, "scrolling (%d steps, range %d px)", done, bar->maximum());
   bench::PrintGapRow(label, scrolling, std::chrono::duration<double>(Clock::now() - start).count());
-  std::printf("idle-stall %.2f\nlargest-stall %.2f\n", idle.max, scrolling.max);
+  std::printf("idle-stall %.2f\nlargest-stall %.2f\nlargest-stall-cpu %.2f\n", idle.max, scrolling.max,
+              scrolling.cpuMax);
   return 0;
 }
 
@@ -75,35 +76,28 @@ int main(int argc, char** argv) {
   const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
   bench::VirtualDisplay display;
   std::printf("display: %s; %d scroll steps\n", display.description().c_str(), steps);
-  const fs::path self = bench::SelfPath();
   struct DataSet {
     const char* name;
     std::function<bool(const fs::path&)> vary;
-    double idle = -1, largest = -1;
+    bench::StallFigures figures;
   };
   std::vector<DataSet> sets = {
-      {"sample descriptions", [](const fs::path&) { return true; }},
-      {"descriptions of 10 MB", [](const fs::path& f) { return bench::SetLongDescriptions(f, kLongText); }},
+      {"sample descriptions", [](const fs::path&) { return true; }, {}},
+      {"descriptions of 10 MB", [](const fs::path& f) { return bench::SetLongDescriptions(f, kLongText); }, {}},
   };
   for (DataSet& set : sets) {
-    bench::ScratchFolder folder("cb-long-text-bench");
-    if (folder.path().empty() || !bench::MakeSampleRunFolder(folder.path(), true) || !set.vary(folder.path())) {
-      std::fprintf(stderr, "cannot make the run folder for %s\n", set.name);
-      return 1;
-    }
     std::printf("\n%s\n", set.name);
     std::fflush(stdout);
-    const std::string output = bench::RunToEnd(
-        self, folder.path(), {std::string(kStepsVariable) + "=" + std::to_string(steps)}, 1800000);
-    bench::PrintLinesExcept(output, {"idle-stall", "largest-stall"});
-    const auto idle = bench::ValuesOf(output, "idle-stall"), largest = bench::ValuesOf(output, "largest-stall");
-    if (!idle.empty()) set.idle = idle.front();
-    if (!largest.empty()) set.largest = largest.front();
+    set.figures = bench::RunStallChild(true, set.vary, kStepsVariable, steps);
   }
-  std::printf("\n%-26s %14s %24s\n", "data set", "idle max (ms)", "largest while scrolling");
-  for (const DataSet& set : sets) std::printf("%-26s %14.2f %21.2f ms\n", set.name, set.idle, set.largest);
-  const double ratio = sets[0].largest > 0 ? sets[1].largest / sets[0].largest : 0;
+  std::printf("\n%-26s %14s %24s %20s\n", "data set", "idle max (ms)", "largest while scrolling",
+              "busiest gap, CPU");
+  for (const DataSet& set : sets)
+    std::printf("%-26s %14.2f %21.2f ms %17.2f ms\n", set.name, set.figures.idle, set.figures.largest,
+                set.figures.largestCpu);
+  const double sampleMs = sets[0].figures.largest, longMs = sets[1].figures.largest;
+  const double ratio = sampleMs > 0 ? longMs / sampleMs : 0;
   std::printf("10 MB against the sample: %.1fx; goal: largest stall <= 8 ms with 10 MB descriptions: %s\n",
-              ratio, bench::Verdict(sets[1].largest >= 0 && sets[1].largest <= 8));
+              ratio, bench::Verdict(longMs >= 0 && longMs <= 8));
   return 0;
 }

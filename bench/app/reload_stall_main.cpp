@@ -85,7 +85,8 @@ int MeasureStalls(int argc, char** argv, int rounds) {
   bench::PrintGapRow("clicks every 20 ms (overlapping)", quick, SecondsSince(start));
 
   std::printf("  one reload, click to its last translation: median %.1f ms\n", bench::Median(reloadMs));
-  std::printf("idle-stall %.2f\nlargest-stall %.2f\n", idle.max, std::max(one.max, quick.max));
+  std::printf("idle-stall %.2f\nlargest-stall %.2f\nlargest-stall-cpu %.2f\n", idle.max,
+              std::max(one.max, quick.max), std::max(one.cpuMax, quick.cpuMax));
   return 0;
 }
 
@@ -109,28 +110,20 @@ int main(int argc, char** argv) {
        [](const fs::path& f) { return bench::SetLongDescriptions(f, 10u << 20); }, heavy},
   };
   std::printf("display: %s\n", display.description().c_str());
-  const fs::path self = bench::SelfPath();
-  std::vector<std::pair<double, double>> figures;
+  std::vector<bench::StallFigures> figures;
   for (const DataSet& set : sets) {
-    bench::ScratchFolder folder("cb-stall-bench");
-    if (folder.path().empty() || !bench::MakeSampleRunFolder(folder.path(), false) || !set.vary(folder.path())) {
-      std::fprintf(stderr, "cannot make the run folder for %s\n", set.name);
-      return 1;
-    }
     std::printf("\n%s: %d clicks per scenario\n", set.name, set.rounds);
     std::fflush(stdout);
-    const std::string output = bench::RunToEnd(
-        self, folder.path(), {std::string(kRoundsVariable) + "=" + std::to_string(set.rounds)}, 1800000);
-    bench::PrintLinesExcept(output, {"idle-stall", "largest-stall"});
-    const auto idle = bench::ValuesOf(output, "idle-stall"), largest = bench::ValuesOf(output, "largest-stall");
-    figures.emplace_back(idle.empty() ? -1 : idle.front(), largest.empty() ? -1 : largest.front());
+    figures.push_back(bench::RunStallChild(false, set.vary, kRoundsVariable, set.rounds));
   }
-  std::printf("\n%-30s %14s %22s %7s\n", "data set", "idle max (ms)", "largest in reloads (ms)", "ratio");
+  std::printf("\n%-30s %14s %24s %7s %20s\n", "data set", "idle max (ms)", "largest in reloads (ms)",
+              "ratio", "busiest gap, CPU");
   bool met = true;
   for (std::size_t i = 0; i < sets.size(); ++i) {
-    const auto [idle, largest] = figures[i];
-    std::printf("%-30s %14.2f %22.2f %6.1fx\n", sets[i].name, idle, largest, idle > 0 ? largest / idle : 0);
-    met = met && largest >= 0 && largest <= 8;
+    const bench::StallFigures& f = figures[i];
+    std::printf("%-30s %14.2f %24.2f %6.1fx %17.2f ms\n", sets[i].name, f.idle, f.largest,
+                f.idle > 0 ? f.largest / f.idle : 0, f.largestCpu);
+    met = met && f.largest >= 0 && f.largest <= 8;
   }
   std::printf("goal: no stall above 8 ms during reloads: %s\n", bench::Verdict(met));
   return 0;

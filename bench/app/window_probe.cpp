@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <time.h>
 
 #include "app/browser_state.h"
 #include "platform/ui/element_template.h"
@@ -36,26 +37,43 @@ void SetTranslationEndpoint(const std::string& url) {
   endpoint = url;
 }
 
+namespace {
+
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
 TickGaps::TickGaps() {
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
     const auto now = Clock::now();
-    if (recording_) gaps_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+    const double cpu = ThreadCpuMs();
+    if (recording_) {
+      gaps_.wall.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+      gaps_.cpu.push_back(cpu - lastCpuMs_);
+    }
     last_ = now;
+    lastCpuMs_ = cpu;
   });
-  last_ = Clock::now();
+  Record(false);
   timer_.start(1);
 }
 
 void TickGaps::Record(bool on) {
   last_ = Clock::now();
+  lastCpuMs_ = ThreadCpuMs();
   recording_ = on;
 }
 
-GapFigures Summarise(const std::vector<double>& gaps) {
+GapFigures Summarise(const TickGaps::Gaps& gaps) {
   GapFigures f;
-  if (gaps.empty()) return f;
-  std::vector<double> sorted = gaps;
+  if (gaps.wall.empty()) return f;
+  f.cpuMax = *std::max_element(gaps.cpu.begin(), gaps.cpu.end());
+  std::vector<double> sorted = gaps.wall;
   std::sort(sorted.begin(), sorted.end());
   f.ticks = sorted.size();
   f.max = sorted.back();
@@ -66,13 +84,13 @@ GapFigures Summarise(const std::vector<double>& gaps) {
 }
 
 void PrintGapHeader(const char* title) {
-  std::printf("  %-36s %8s %8s %8s %8s %6s %8s\n", title, "max", "p99", "median", "ticks", ">8ms",
-              "span s");
+  std::printf("  %-36s %8s %8s %8s %8s %6s %8s %8s\n", title, "max", "p99", "median", "ticks", ">8ms",
+              "span s", "cpu max");
 }
 
 void PrintGapRow(const char* what, const GapFigures& f, double seconds) {
-  std::printf("  %-36s %8.2f %8.2f %8.2f %8zu %6zu %8.1f\n", what, f.max, f.p99, f.median, f.ticks,
-              f.over8, seconds);
+  std::printf("  %-36s %8.2f %8.2f %8.2f %8zu %6zu %8.1f %8.2f\n", what, f.max, f.p99, f.median, f.ticks,
+              f.over8, seconds, f.cpuMax);
   std::fflush(stdout);
 }
 

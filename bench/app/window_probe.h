@@ -22,25 +22,31 @@ using Clock = std::chrono::steady_clock;
 // The translation endpoint of an in-process benchmark (its own stand-in).
 void SetTranslationEndpoint(const std::string& url);
 
-// Gaps between the ticks of a 1 ms timer on the window's thread, in ms.
+// Gaps between the ticks of a 1 ms timer on the window's thread, in ms: on
+// the wall clock, and in the thread's own CPU time (what the thread itself
+// spent between two ticks, whatever other processes took from the machine).
 class TickGaps {
  public:
+  struct Gaps {
+    std::vector<double> wall, cpu;
+  };
   TickGaps();
   void Record(bool on);
-  std::vector<double> Take() { return std::exchange(gaps_, {}); }
+  Gaps Take() { return std::exchange(gaps_, {}); }
 
  private:
   QTimer timer_;
   Clock::time_point last_;
+  double lastCpuMs_ = 0;
   bool recording_ = false;
-  std::vector<double> gaps_;
+  Gaps gaps_;
 };
 
 struct GapFigures {
-  double max = 0, p99 = 0, median = 0;
+  double max = 0, p99 = 0, median = 0, cpuMax = 0;
   std::size_t ticks = 0, over8 = 0;
 };
-GapFigures Summarise(const std::vector<double>& gaps);
+GapFigures Summarise(const TickGaps::Gaps& gaps);
 // One table row; PrintGapHeader first.
 void PrintGapHeader(const char* title);
 void PrintGapRow(const char* what, const GapFigures& f, double seconds);
