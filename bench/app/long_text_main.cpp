@@ -64,8 +64,7 @@ int MeasureScrolling(int argc, char** argv, int steps) {
   char label[64];
   std::snprintf(label, sizeof label, "scrolling (%d steps, range %d px)", done, bar->maximum());
   bench::PrintGapRow(label, scrolling, std::chrono::duration<double>(Clock::now() - start).count());
-  std::printf("idle-stall %.2f\nlargest-stall %.2f\nlargest-stall-cpu %.2f\n", idle.max, scrolling.max,
-              scrolling.cpuMax);
+  bench::ReportStalls(idle, scrolling);
   return 0;
 }
 

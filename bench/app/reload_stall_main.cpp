@@ -85,8 +85,7 @@ int MeasureStalls(int argc, char** argv, int rounds) {
   bench::PrintGapRow("clicks every 20 ms (overlapping)", quick, SecondsSince(start));
 
   std::printf("  one reload, click to its last translation: median %.1f ms\n", bench::Median(reloadMs));
-  std::printf("idle-stall %.2f\nlargest-stall %.2f\nlargest-stall-cpu %.2f\n", idle.max,
-              std::max(one.max, quick.max), std::max(one.cpuMax, quick.cpuMax));
+  bench::ReportStalls(idle, bench::Larger(one, quick));
   return 0;
 }
 

@@ -94,6 +94,22 @@ void PrintGapRow(const char* what, const GapFigures& f, double seconds) {
   std::fflush(stdout);
 }
 
+void ReportStalls(const GapFigures& idle, const GapFigures& measured) {
+  std::printf("idle-stall %.2f\nlargest-stall %.2f\nlargest-stall-cpu %.2f\n", idle.max, measured.max,
+              measured.cpuMax);
+}
+
+GapFigures Larger(const GapFigures& a, const GapFigures& b) {
+  GapFigures f = a;
+  f.max = std::max(a.max, b.max);
+  f.p99 = std::max(a.p99, b.p99);
+  f.median = std::max(a.median, b.median);
+  f.cpuMax = std::max(a.cpuMax, b.cpuMax);
+  f.ticks = a.ticks + b.ticks;
+  f.over8 = a.over8 + b.over8;
+  return f;
+}
+
 void RunEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   while (!done() && Clock::now() < deadline)

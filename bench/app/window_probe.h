@@ -51,6 +51,12 @@ GapFigures Summarise(const TickGaps::Gaps& gaps);
 void PrintGapHeader(const char* title);
 void PrintGapRow(const char* what, const GapFigures& f, double seconds);
 
+// The child's lines for RunStallChild: the idle floor, the largest gap
+// measured and the most thread CPU in one gap.
+void ReportStalls(const GapFigures& idle, const GapFigures& measured);
+// Two measurements as one: the larger of each figure.
+GapFigures Larger(const GapFigures& a, const GapFigures& b);
+
 void RunEventsUntil(const std::function<bool()>& done,
                     std::chrono::milliseconds limit = std::chrono::seconds(60));
 void RunEventsFor(std::chrono::milliseconds span);
