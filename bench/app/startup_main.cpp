@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
                 bench::Percentile(side->ms, 75));
   std::printf("  ratio (medians)                  %7.2fx   goal <= 1.15x  %s\n", bMs / mMs,
               bench::Verdict(bMs / mMs <= 1.15));
+  std::printf("  ratio (minimums, the least disturbed runs) %.2fx\n", bench::Min(b.ms) / bench::Min(m.ms));
   std::printf("  per-round ratios: median %.2fx, p25 %.2fx, p75 %.2fx, min %.2fx, max %.2fx\n",
               bench::Median(roundRatios), bench::Percentile(roundRatios, 25),
               bench::Percentile(roundRatios, 75), bench::Min(roundRatios), bench::Max(roundRatios));
