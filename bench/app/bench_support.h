@@ -35,7 +35,7 @@ bool ReplacePictures(const std::filesystem::path& folder, const std::filesystem:
 
 // Big picture files, made once and kept in a cache folder under the
 // temporary directory (later runs reuse them):
-//   noisy:    side x side, smooth colour fields with grain (about 6 MB at 5600)
+//   noisy:    side x side, smooth colour fields with grain (about 7 MB at 5600)
 //   gradient: side x side, a plain two-way gradient (about 0.5 MB at 5600)
 //   crafted:  a 2-3 KB JPEG whose header claims side x side
 // The path of the file, empty when it cannot be made.

@@ -1,7 +1,7 @@
 // app-big-picture-bench: the sample layout with pictures as users have them
 // against the same layout with the sample's small pictures:
 //   noisy 5600    every card picture and role picture a 5600 x 5600 JPEG of
-//                 about 6 MB (smooth colour fields with grain)
+//                 about 7 MB (smooth colour fields with grain)
 //   gradient 5600 the same size as plain gradients (about 0.5 MB), the frame too
 //   crafted 5600  2-3 KB JPEGs whose headers claim 5600 x 5600
 // For each: launch to the first painted card and peak memory, measured from

@@ -5,7 +5,7 @@
 // the window idle for a while (what the machine itself gives), then while
 // role after role is clicked, one reload at a time and then a click every
 // 20 ms (reloads superseding each other). Three data sets, each in a fresh
-// process: the sample, the sample with 5600 x 5600 pictures (about 6 MB
+// process: the sample, the sample with 5600 x 5600 pictures (about 7 MB
 // each), the sample with 10 MB descriptions. Goal: no gap above 8 ms
 // during reloads.
 //
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   const int heavy = std::max(4, rounds / 4);
   const std::vector<DataSet> sets = {
       {"sample", [](const fs::path&) { return true; }, rounds},
-      {"pictures 5600x5600 (6 MB)",
+      {"pictures 5600x5600 (7 MB)",
        [](const fs::path& f) { return bench::ReplacePictures(f, bench::NoisyJpeg(5600), {}); }, heavy},
       {"descriptions of 10 MB",
        [](const fs::path& f) { return bench::SetLongDescriptions(f, 10u << 20); }, heavy},
