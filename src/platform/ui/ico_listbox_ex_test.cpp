@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,24 +9,14 @@
 #include "platform/ui/element_template.h"
 #include "platform/ui/item_painter.h"
 #include "platform/ui/picture.h"
+#include "platform/ui/picture_test_support.h"
 #include "text/local.h"
 
 namespace cb::platform {
 namespace {
 
-Bytes EncodeImage(const QImage& image, const char* format) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return Bytes(data.constData(), static_cast<std::size_t>(data.size()));
-}
-
-QImage Solid(int w, int h, QRgb colour) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(colour);
-  return image;
-}
+using testing_support::EncodeImage;
+using testing_support::Solid;
 
 TEST(LoadImageExTest, DecodesCommonFormatsAndRefusesTheRest) {
   for (const char* format : {"JPG", "PNG", "BMP"}) {
