@@ -14,9 +14,11 @@
 
 #include <QListView>
 #include <QRgb>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/ui/boxed_text.h"
 #include "platform/ui/picture.h"
 #include "text/types.h"
 
@@ -27,15 +29,19 @@ class IconItemModel;
 
 // What one element of one item shows.
 struct ElementValue {
-  Picture picture;
+  Picture picture;  // as drawn: the element's box times the list's ratio
+  Picture given;    // as given; the drawn one is made again from it when the ratio changes
   QString text;
   std::optional<QRgb> colour;  // text colour; absent: the list's text colour
+  std::shared_ptr<const BoxedText> lines;  // the lines of the text that show
 };
 
 // One item: its picture and title, and the values of its template elements.
 struct IconItem {
-  Picture picture;
+  Picture picture;  // as drawn: fitted into the icon box times the list's ratio
+  Picture given;
   QString title;
+  std::shared_ptr<const BoxedText> titleLines;
   std::vector<ElementValue> elements;
 };
 
@@ -69,6 +75,13 @@ class IcoListboxEx : public QListView {
   // Re-lays the items after the template's geometry changed.
   void templateChanged();
 
+  // The device pixel ratio the items' pictures are kept at: the screen's.
+  qreal pictureRatio() const { return pictureRatio_; }
+  // How to decode a picture for an item's icon (made by insertItems): the
+  // icon box times pictureRatio(), aspect kept. GUI thread; the value may
+  // travel to the thread that decodes.
+  PictureFit iconFit() const;
+
  signals:
   // The list's event 0: the user chose an item with the mouse or the
   // keyboard (choosing the current item again raises it too).
@@ -77,10 +90,18 @@ class IcoListboxEx : public QListView {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // Makes the drawn pictures and laid-out texts of every item again, after
+  // the screen's ratio, the template or the font changed.
+  void refitItems();
+  QSize titleBox() const;
+
   IconItemModel* model_;
   std::unique_ptr<ElementTemplate> template_;
+  qreal pictureRatio_ = 1.0;
 };
 
 // Inserts count items holding the picture and the title before position

@@ -5,7 +5,7 @@
 #include <QImageWriter>
 #include <functional>
 
-#include "platform/ui/picture_test_support.h"
+#include "platform/ui/qt_test_support.h"
 
 namespace cb::platform {
 namespace {

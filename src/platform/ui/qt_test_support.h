@@ -1,5 +1,5 @@
-// Pictures for the Qt layer's tests: encoded images, headers that claim a
-// size their data does not have, and the process's peak memory.
+// For the Qt layer's tests: encoded images, headers that claim a size their
+// data does not have, font blocks, and the process's peak memory.
 #pragma once
 
 #include <sys/resource.h>
@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <cstdint>
+#include <string>
 
 #include "text/types.h"
 
@@ -43,6 +45,17 @@ inline Bytes JpegClaiming(int width, int height) {
     }
   }
   return Bytes(data);
+}
+
+// An 84-byte font block: UTF-16LE face, then the pixel size and four zeros.
+inline Bytes FontBlock(const std::u16string& face, std::int32_t size) {
+  std::string block(84, '\0');
+  for (std::size_t i = 0; i < face.size(); ++i) {
+    block[2 * i] = static_cast<char>(face[i] & 0xFF);
+    block[2 * i + 1] = static_cast<char>(face[i] >> 8);
+  }
+  for (int i = 0; i < 4; ++i) block[64 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  return Bytes(block);
 }
 
 // The process's peak resident memory so far, in KiB.
