@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
+#include <thread>
 
 #include "platform/ui/element_template.h"
 #include "platform/ui/ico_listbox_ex.h"
@@ -90,7 +91,12 @@ TEST_F(CardListTest, PicturesAreKeptAtTheirDrawnSizeAndSharedWhenGivenShared) {
 
 TEST_F(CardListTest, AMegabyteDescriptionPaintsWithOnlyWhatShowsLaidOut) {
   const QString huge = QString("Deal 2 damage to all enemies.\r\n").repeated(100'000);  // 3 MB
-  SetTexts(0, "Raise Dead", huge);
+  // Converted on a worker, as a card fill prepares it; laid out on setting.
+  ElementText prepared;
+  std::thread worker([&prepared, bytes = FromQString(huge)] { prepared = ElementText(bytes); });
+  worker.join();
+  ControlSetElemData_Text(templ, 0, 2, "Raise Dead");
+  ControlSetElemData_Text(templ, 0, 3, prepared);
   const ElementValue& description = list.item(0)->elements[3];
   ASSERT_TRUE(description.lines);
   EXPECT_EQ(description.text.size(), huge.size());  // the whole text stays with the item

@@ -114,12 +114,19 @@ void ControlSetElemData_Imsge(TemplateHandle templ, int itemIndex, int element,
   templ->list()->setElementValue(itemIndex, element, value, true, false);
 }
 
+ElementText::ElementText(const Text& text) : text_(ToQString(text)) {}
+
 void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element, const Text& text,
                              std::optional<std::int32_t> extra) {
+  ControlSetElemData_Text(templ, itemIndex, element, ElementText(text), extra);
+}
+
+void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element,
+                             const ElementText& text, std::optional<std::int32_t> extra) {
   const ElementLayout* layout = Element(templ, element);
   if (!layout || itemIndex < 0 || itemIndex >= templ->list()->itemCount()) return;
   ElementValue value;
-  value.text = ToQString(text);
+  value.text = text.text();
   if (extra) value.colour = static_cast<QRgb>(static_cast<std::uint32_t>(*extra));
   if (layout->kind == ElementLayout::Kind::Text)
     value.lines = BoxedText::Block(value.text, layout->font, layout->rect.size());

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 #include <QRect>
 #include <QSize>
 #include <cstdint>
@@ -96,10 +97,27 @@ PictureFit ControlGetElemFit(TemplateHandle templ, int element);
 void ControlSetElemData_Imsge(TemplateHandle templ, int itemIndex, int element,
                               const Picture& picture);
 
+// A text made ready for an element: converted to the UI's characters once,
+// on whichever thread makes it, so that a huge text costs the GUI thread
+// nothing but the layout of what shows. Safe to make and hand over on any
+// thread.
+class ElementText {
+ public:
+  ElementText() = default;
+  explicit ElementText(const Text& text);
+  const QString& text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
 // That element of that item shows the text, in the colour extra (0xAARRGGBB)
 // when given, else in the list's text colour. The lines that show are laid
 // out here, once (boxed_text.h).
 void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element, const Text& text,
+                             std::optional<std::int32_t> extra = std::nullopt);
+void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element,
+                             const ElementText& text,
                              std::optional<std::int32_t> extra = std::nullopt);
 
 // The font a font block names (exposed for tests).

@@ -3,6 +3,13 @@
 // has an element template (element_template.h), the values of the template's
 // elements; the list's delegate paints whichever it holds.
 //
+// Items keep what they draw: pictures at their drawn size in device pixels
+// (the icon or element box times the screen's device pixel ratio) and the
+// lines of their texts that show, so a paint scales and lays out nothing.
+// When the list finds at a paint that its screen's ratio changed (the window
+// moved to another screen), it makes every drawn picture again, once, from
+// the pictures as given, and the next paints are sharp at the new ratio.
+//
 // Every operation here is for the GUI thread only; worker threads hand their
 // calls over with RunOnGuiThread (gui_gate.h).
 //
