@@ -185,6 +185,10 @@ void SetUpCardTemplate(MainWindow& window) {
     platform::ControlSetElemAttribute_Text(CardTemplate, kDescriptionElement, 36, 220, 170, 90,
                                            font);
   }
+  // Screen readers and tooltips take the card's name and description from these.
+  platform::ControlSetElemPurpose(CardTemplate, kNameElement, platform::ElementPurpose::Name);
+  platform::ControlSetElemPurpose(CardTemplate, kDescriptionElement,
+                                  platform::ElementPurpose::Description);
 }
 
 void FillCardsAtStartup(MainWindow& window) {

@@ -127,7 +127,8 @@ TEST_F(MainWindowTest, RolesInFolderSearchOrderWithTitlesAndPictures) {
       EXPECT_FALSE(item->picture) << "a role without its picture is listed without one";
     } else {
       ASSERT_TRUE(item->picture) << name;
-      EXPECT_EQ(item->picture->size(), QSize(40, 30));
+      EXPECT_EQ(item->given->size(), QSize(40, 30));
+      EXPECT_EQ(item->picture->size(), QSize(96, 72));  // as drawn: the icon box, aspect kept
     }
   }
   EXPECT_EQ(w.roleList()->currentItem(), 0);
