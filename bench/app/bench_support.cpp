@@ -296,7 +296,7 @@ bool MakeSampleRunFolder(const std::filesystem::path& folder, bool storedTransla
   const standin::Glossary glossary = standin::ReadGlossary(CB_STANDIN_GLOSSARY);
   for (const auto& entry : fs::recursive_directory_iterator(folder / "Configuration")) {
     if (entry.path().extension() != ".card_description") continue;
-    const std::string utf8 = TextToUtf8Edge(Text(ReadAll(entry.path())));
+    const std::string utf8 = platform::Cp936ToUtf8(ReadAll(entry.path()));
     std::ofstream(entry.path(), std::ios::binary | std::ios::trunc)
         << LocalText(WithStoredTranslation(glossary, utf8)).bytes();
   }

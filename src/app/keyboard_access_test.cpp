@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "app/browser_state.h"
-#include "app/browser_test_support.h"
 #include "app/main_window.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/qt_text.h"
+#include "testing/browser_test_support.h"
 
 namespace cb::apptest {
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/item_painter.h"
 #include "platform/ui/picture.h"
-#include "platform/ui/qt_test_support.h"
 #include "platform/ui/qt_text.h"
+#include "testing/qt_test_support.h"
 
 namespace cb::platform {
 namespace {

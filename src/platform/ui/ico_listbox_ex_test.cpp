@@ -9,7 +9,7 @@
 #include "platform/ui/element_template.h"
 #include "platform/ui/item_painter.h"
 #include "platform/ui/picture.h"
-#include "platform/ui/qt_test_support.h"
+#include "testing/qt_test_support.h"
 #include "text/local.h"
 
 namespace cb::platform {

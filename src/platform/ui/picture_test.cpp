@@ -5,7 +5,7 @@
 #include <QImageWriter>
 #include <functional>
 
-#include "platform/ui/qt_test_support.h"
+#include "testing/qt_test_support.h"
 
 namespace cb::platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb::platform::testing_support {
 
