@@ -1,56 +1,60 @@
-# cb_library(<target> [DEPS <libs...>])
+# cb_library(<target> [DEPS <libs...>] [TEST_DEPS <libs...>] [TEST_LABELS <labels...>] [TEST_MAIN])
 #   A static library of every *.cpp in the calling folder except tests,
-#   benchmarks and fuzz targets. When the folder holds *_test.cpp files they
-#   become <target>_test, linked with the library, GoogleTest and cb_testing.
-#   TEST_LABELS adds ctest labels ("threaded" puts the tests in the TSan run).
-#   TEST_MAIN means the tests bring their own main (gtest without gtest_main).
+#   benchmarks and fuzz targets, with src/ as its include root; the folder's
+#   *_test.cpp files become <target>_test (see cb_tests).
 function(cb_library target)
   cmake_parse_arguments(ARG "TEST_MAIN" "" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "(_test|_bench|_fuzz)\\.cpp$")
-  if(srcs)
-    add_library(${target} STATIC ${srcs})
-    set(scope PUBLIC)
-  else()
-    # A folder whose sources have not landed yet: headers only.
-    add_library(${target} INTERFACE)
-    set(scope INTERFACE)
-  endif()
-  target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(ARG_DEPS)
-    target_link_libraries(${target} ${scope} ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   endif()
-  if(CB_BUILD_TESTS)
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-    if(tests)
-      add_executable(${target}_test ${tests})
-      target_link_libraries(${target}_test PRIVATE ${target} ${ARG_TEST_DEPS})
-      # testing/ is added after the src folders, so test for its folder,
-      # not its target (a target name is resolved at generate time).
-      if(TARGET cb_testing OR EXISTS ${PROJECT_SOURCE_DIR}/testing/CMakeLists.txt)
-        target_link_libraries(${target}_test PRIVATE cb_testing)
-      endif()
-      if(ARG_TEST_MAIN)
-        target_link_libraries(${target}_test PRIVATE GTest::gtest GTest::gmock)
-      else()
-        target_link_libraries(${target}_test PRIVATE GTest::gtest_main GTest::gmock)
-      endif()
-      set(labels unit ${ARG_TEST_LABELS})
-      gtest_discover_tests(${target}_test
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      # Properties whose values are lists do not survive gtest_discover_tests
-      # (its PROPERTIES are flattened, so only the first label stayed and the
-      # time-out and environment were lost): a script run by ctest after the
-      # discovered tests are known sets them on each one.
-      set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_test_properties.cmake)
-      file(WRITE ${props_file}
-        "foreach(t IN LISTS ${target}_test_TESTS)\n"
-        "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" TIMEOUT 300\n"
-        "    ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;CB_SOURCE_DIR=${PROJECT_SOURCE_DIR}\")\n"
-        "endforeach()\n")
-      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
-    endif()
+  set(main_arg)
+  if(ARG_TEST_MAIN)
+    set(main_arg TEST_MAIN)
   endif()
+  cb_tests(${target}_test DEPS ${target} ${ARG_TEST_DEPS} LABELS ${ARG_TEST_LABELS} ${main_arg})
+endfunction()
+
+# cb_tests(<name> [DEPS <libs...>] [LABELS <labels...>] [TEST_MAIN])
+#   The calling folder's *_test.cpp files as the test program <name>, linked
+#   with the libraries, cb_testing and GoogleTest (TEST_MAIN: the tests bring
+#   their own main). Every test gets the labels "unit" and LABELS ("threaded"
+#   puts it in the ThreadSanitizer run), a time-out and the offscreen Qt
+#   platform. Nothing when tests are off or the folder has none.
+function(cb_tests name)
+  cmake_parse_arguments(ARG "TEST_MAIN" "" "DEPS;LABELS" ${ARGN})
+  if(NOT CB_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name} ${tests})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} cb_testing)
+  if(ARG_TEST_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+  endif()
+  set(labels unit ${ARG_LABELS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # Properties whose values are lists do not survive gtest_discover_tests
+  # (its PROPERTIES are flattened, so only the first label stayed and the
+  # time-out and environment were lost): a script run by ctest after the
+  # discovered tests are known sets them on each one.
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props_file}
+    "foreach(t IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" TIMEOUT 300\n"
+    "    ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;CB_SOURCE_DIR=${PROJECT_SOURCE_DIR}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()

@@ -17,7 +17,7 @@
 #include "text/char_code.h"
 #include "text/compare.h"
 #include "text/slice.h"
-#include "text/text_reference_for_tests.h"
+#include "testing/text_reference.h"
 
 namespace {
 

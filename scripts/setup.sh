@@ -13,6 +13,7 @@ packages=(
   libcpp-httplib-dev
   clang libclang-rt-14-dev
   xvfb openbox x11-utils xdotool imagemagick
+  desktop-file-utils appstream
   fonts-noto-cjk
   python3
 )

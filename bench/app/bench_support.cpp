@@ -8,12 +8,24 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/codepage/codepage.h"
+#include "testing/child_process.h"
 #include "text/local.h"
 #include "tools/translation_standin.h"
 
@@ -65,27 +77,215 @@ std::string WithStoredTranslation(const standin::Glossary& glossary, const std::
   return english + separator + (translated.empty() ? std::string("-") : translated);
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+// A helper program (Xvfb, openbox) started quietly; empty when it cannot be.
+std::unique_ptr<testsupport::ChildProcess> StartQuietly(const std::string& program,
+                                                       const std::vector<std::string>& arguments) {
+  auto child = std::make_unique<testsupport::ChildProcess>(
+      program, testsupport::EnvironmentWith({}), "/", "/dev/null", "/dev/null", arguments);
+  if (!child->Running()) child.reset();
+  return child;
 }
 
-void Stop(int pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+void Stop(std::unique_ptr<testsupport::ChildProcess>& child) {
+  if (!child) return;
+  child->Signal(SIGTERM);
+  if (!child->Wait(std::chrono::seconds(5))) child->Kill();
+  child.reset();
+}
+
+namespace fs = std::filesystem;
+
+// Where generated pictures and texts are kept between runs.
+fs::path CacheFolder() {
+  const fs::path folder = fs::temp_directory_path() / "cb-bench-cache";
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  return folder;
+}
+
+bool WriteFileAtomically(const fs::path& file, const std::string& bytes) {
+  const fs::path partial = file.string() + ".part" + std::to_string(getpid());
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) return false;
+  }
+  std::error_code error;
+  fs::rename(partial, file, error);
+  return !error;
+}
+
+// The cached file of that name, made by `make` when it is not there yet.
+fs::path Cached(const std::string& name, const std::function<std::string()>& make) {
+  const fs::path file = CacheFolder() / name;
+  std::error_code error;
+  if (fs::exists(file, error) && fs::file_size(file, error) > 0) return file;
+  const std::string bytes = make();
+  if (bytes.empty() || !WriteFileAtomically(file, bytes)) return {};
+  return file;
+}
+
+std::string Encode(const QImage& image, int quality) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(quality);
+  if (!writer.write(image)) return {};
+  return data.toStdString();
+}
+
+// Puts `source` at `target`: a hard link when the file system allows, else a copy.
+bool PlaceFile(const fs::path& source, const fs::path& target) {
+  std::error_code error;
+  fs::remove(target, error);
+  fs::create_hard_link(source, target, error);
+  if (!error) return true;
+  error.clear();
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+std::vector<fs::path> RoleFolders(const fs::path& folder) {
+  std::vector<fs::path> roles;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder / "Configuration", error))
+    if (entry.is_directory()) roles.push_back(entry.path());
+  std::sort(roles.begin(), roles.end());
+  return roles;
+}
+
+fs::path CardFile(const fs::path& role, int n, const std::string& extension) {
+  return role / fs::u8path("卡牌" + std::to_string(n) + extension);
 }
 
 }  // namespace
+
+bool ReplacePictures(const fs::path& folder, const fs::path& source, PictureTargets targets) {
+  if (source.empty()) return false;
+  bool placed = true;
+  for (const fs::path& role : RoleFolders(folder)) {
+    if (targets.cards)
+      for (int n = 1; n <= 16; ++n) placed = PlaceFile(source, CardFile(role, n, ".jpg")) && placed;
+    if (targets.roles)
+      placed = PlaceFile(source, role / (role.filename().string() + ".jpg")) && placed;
+  }
+  if (targets.frame) placed = PlaceFile(source, folder / fs::u8path("1级图标.jpg")) && placed;
+  return placed;
+}
+
+fs::path NoisyJpeg(int side) {
+  return Cached("noisy-" + std::to_string(side) + ".jpg", [side] {
+    QImage image(side, side, QImage::Format_RGB32);
+    std::uint32_t seed = 12345;
+    const double scale = 6.283 / side;
+    for (int y = 0; y < side; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < side; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int grain = static_cast<int>((seed >> 24) % 49) - 24;
+        const auto channel = [&](double phase, double fx, double fy) {
+          const double field = 110 + 90 * std::sin(fx * x * scale + phase) * std::cos(fy * y * scale);
+          return std::clamp(static_cast<int>(field) + grain, 0, 255);
+        };
+        line[x] = qRgb(channel(0.0, 3.0, 2.0), channel(1.7, 5.0, 3.0), channel(3.1, 2.0, 7.0));
+      }
+    }
+    return Encode(image, 72);
+  });
+}
+
+fs::path GradientJpeg(int side) {
+  return Cached("gradient-" + std::to_string(side) + ".jpg", [side] {
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < side; ++x) line[x] = qRgb(x * 255 / side, y * 255 / side, 128);
+    }
+    return Encode(image, 75);
+  });
+}
+
+fs::path CraftedJpeg(int side) {
+  return Cached("crafted-" + std::to_string(side) + ".jpg", [side] {
+    // A small real picture whose frame header (SOF0) then claims the big size.
+    QImage image(48, 48, QImage::Format_RGB32);
+    std::uint32_t seed = 777;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        image.setPixel(x, y, seed >> 8);
+      }
+    std::string bytes = Encode(image, 90);
+    const std::size_t at = bytes.find("\xFF\xC0");
+    if (at == std::string::npos || at + 9 > bytes.size()) return std::string();
+    for (std::size_t offset : {at + 5, at + 7}) {
+      bytes[offset] = static_cast<char>((side >> 8) & 0xFF);
+      bytes[offset + 1] = static_cast<char>(side & 0xFF);
+    }
+    return bytes;
+  });
+}
+
+bool SetLongDescriptions(const fs::path& folder, std::size_t bytes) {
+  const fs::path text = Cached("description-" + std::to_string(bytes) + ".txt", [bytes] {
+    const std::string phrase = LocalText("对所有敌方随从造成三点伤害，然后抽一张牌。").bytes();
+    std::string description = LocalText("Deal 3 damage to all enemy minions, then draw a card.#FUGE#").bytes();
+    description.reserve(bytes + phrase.size() + 2);
+    for (int i = 1; description.size() < bytes; ++i) {
+      description += phrase;
+      if (i % 20 == 0) description += "\r\n";
+    }
+    return description;
+  });
+  if (text.empty()) return false;
+  bool placed = true;
+  for (const fs::path& role : RoleFolders(folder))
+    for (int n = 1; n <= 16; ++n) placed = PlaceFile(text, CardFile(role, n, ".card_description")) && placed;
+  return placed;
+}
+
+bool MakeTranslationsPending(const fs::path& folder, const std::vector<int>& cards) {
+  const std::string separator = "#FUGE#";
+  for (const fs::path& role : RoleFolders(folder)) {
+    for (int n : cards) {
+      const fs::path file = CardFile(role, n, ".card_description");
+      std::string bytes = ReadAll(file);
+      const auto at = bytes.find(separator);
+      if (at == std::string::npos) continue;
+      bytes.erase(at);
+      std::error_code ignored;
+      fs::remove(file, ignored);  // a hard-linked file is not changed under its other names
+      if (!WriteFileAtomically(file, bytes)) return false;
+    }
+  }
+  return true;
+}
+
+bool MakeRoles(const fs::path& folder, int count) {
+  const std::vector<fs::path> samples = RoleFolders(folder);
+  if (samples.empty()) return false;
+  const fs::path made = folder / "Configuration.made";
+  std::error_code error;
+  fs::create_directories(made, error);
+  for (int i = 0; i < count && !error; ++i) {
+    const fs::path& source = samples[static_cast<std::size_t>(i) % samples.size()];
+    char number[16];
+    std::snprintf(number, sizeof number, "-%04d", i + 1);
+    const std::string name = source.filename().string() + number;
+    const fs::path role = made / name;
+    fs::create_directories(role, error);
+    for (const auto& entry : fs::directory_iterator(source, error)) {
+      const bool isRolePicture = entry.path().filename() == source.filename().string() + ".jpg";
+      const fs::path target = role / (isRolePicture ? fs::path(name + ".jpg") : entry.path().filename());
+      if (!PlaceFile(entry.path(), target)) return false;
+    }
+  }
+  if (error) return false;
+  fs::remove_all(folder / "Configuration", error);
+  fs::rename(made, folder / "Configuration", error);
+  return !error;
+}
 
 bool MakeSampleRunFolder(const std::filesystem::path& folder, bool storedTranslations) {
   namespace fs = std::filesystem;
@@ -96,21 +296,11 @@ bool MakeSampleRunFolder(const std::filesystem::path& folder, bool storedTransla
   const standin::Glossary glossary = standin::ReadGlossary(CB_STANDIN_GLOSSARY);
   for (const auto& entry : fs::recursive_directory_iterator(folder / "Configuration")) {
     if (entry.path().extension() != ".card_description") continue;
-    const std::string utf8 = TextToUtf8Edge(Text(ReadAll(entry.path())));
+    const std::string utf8 = platform::Cp936ToUtf8(ReadAll(entry.path()));
     std::ofstream(entry.path(), std::ios::binary | std::ios::trunc)
         << LocalText(WithStoredTranslation(glossary, utf8)).bytes();
   }
   return true;
-}
-
-ScratchFolder::ScratchFolder(const std::string& prefix) {
-  std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (mkdtemp(name.data())) path_ = name;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 VirtualDisplay::VirtualDisplay() {
@@ -118,29 +308,29 @@ VirtualDisplay::VirtualDisplay() {
     description_ = std::string("DISPLAY=") + display;
     return;
   }
-  for (int number = 91; number < 99 && xvfb_ < 0; ++number) {
+  for (int number = 91; number < 99 && !xvfb_; ++number) {
     if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
     const std::string name = std::string(":") + std::to_string(number);
-    const pid_t xvfb = Spawn({"Xvfb", name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-    if (xvfb <= 0) break;
+    auto xvfb = StartQuietly("/usr/bin/Xvfb", {name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    if (!xvfb) break;
     // Ready once its socket exists.
     bool ready = false;
     for (int i = 0; i < 200 && !ready; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       ready = std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
-      if (waitpid(xvfb, nullptr, WNOHANG) == xvfb) break;
+      if (!xvfb->Running() || xvfb->Wait(std::chrono::milliseconds(0))) break;
     }
     if (!ready) {
       Stop(xvfb);
       continue;
     }
-    xvfb_ = xvfb;
+    xvfb_ = std::move(xvfb);
     setenv("DISPLAY", name.c_str(), 1);
-    openbox_ = Spawn({"openbox"});
+    openbox_ = StartQuietly("/usr/bin/openbox", {});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the window manager settles
-    description_ = "Xvfb " + name + (openbox_ > 0 ? " + openbox" : " (no window manager)");
+    description_ = "Xvfb " + name + (openbox_ ? " + openbox" : " (no window manager)");
   }
-  if (xvfb_ < 0) {
+  if (!xvfb_) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     description_ = "offscreen";
   }
@@ -149,6 +339,151 @@ VirtualDisplay::VirtualDisplay() {
 VirtualDisplay::~VirtualDisplay() {
   Stop(openbox_);
   Stop(xvfb_);
+}
+
+namespace {
+
+std::vector<std::pair<std::string, std::optional<std::string>>> Changes(
+    const std::vector<std::string>& environment) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> changes;
+  for (const std::string& entry : environment) {
+    const auto equals = entry.find('=');
+    changes.emplace_back(entry.substr(0, equals),
+                         equals == std::string::npos ? std::optional<std::string>() : entry.substr(equals + 1));
+  }
+  return changes;
+}
+
+// The program's own "stage" stamps, as milliseconds from the launch.
+std::map<std::string, double> Stages(const std::string& output, long long launched) {
+  std::map<std::string, double> stages;
+  std::istringstream lines(output);
+  std::string word, name;
+  long long ns = 0;
+  while (lines >> word) {
+    if (word == "stage" && lines >> name >> ns) stages[name] = static_cast<double>(ns - launched) / 1e6;
+  }
+  return stages;
+}
+
+}  // namespace
+
+Launch LaunchToFirstPaint(const fs::path& program, const std::vector<std::string>& environment,
+                          int limitMs, int settleMs) {
+  using namespace std::chrono_literals;
+  ScratchFolder outputs("cb-launch");
+  const auto out = outputs.path() / "stdout";
+  const auto err = outputs.path() / "stderr";
+  const long long launched = MonotonicNs();
+  testsupport::ChildProcess child(program, testsupport::EnvironmentWith(Changes(environment)), program.parent_path(),
+                          out, err);
+  Launch launch;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (std::chrono::steady_clock::now() < deadline && child.Running()) {
+    const std::string text = testsupport::ReadFileBytes(out);
+    const auto at = text.find("first-card-paint ");
+    if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+      const long long painted = std::atoll(text.c_str() + at + 17);
+      launch.firstPaintMs = static_cast<double>(painted - launched) / 1e6;
+      break;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  // Settle (the window shown, the first frames flushed), then end it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+  child.Signal(SIGTERM);
+  auto end = child.Wait(10s);
+  const testsupport::ChildExit exit = end ? *end : child.Kill();
+  launch.maxRssMb = static_cast<double>(exit.maxRssKb) / 1024.0;
+  launch.output = testsupport::ReadFileBytes(out);
+  launch.stageMs = Stages(launch.output, launched);
+  if (launch.firstPaintMs < 0)
+    std::fprintf(stderr, "%s: no first paint (%s)\nstdout:\n%s\nstderr:\n%s\n",
+                 program.c_str(), exit.Describe().c_str(), launch.output.c_str(),
+                 testsupport::ReadFileBytes(err).c_str());
+  return launch;
+}
+
+std::string RunToEnd(const fs::path& program, const fs::path& workingFolder,
+                     const std::vector<std::string>& environment, int limitMs) {
+  ScratchFolder outputs("cb-run");
+  const auto out = outputs.path() / "stdout";
+  const auto err = outputs.path() / "stderr";
+  testsupport::ChildProcess child(program, testsupport::EnvironmentWith(Changes(environment)), workingFolder, out, err);
+  auto end = child.Wait(std::chrono::milliseconds(limitMs));
+  const testsupport::ChildExit exit = end ? *end : child.Kill();
+  if (!exit.Clean()) {
+    std::fprintf(stderr, "%s: %s%s\nstderr:\n%s\n", program.c_str(), exit.Describe().c_str(),
+                 end ? "" : " (killed: over its time limit)", testsupport::ReadFileBytes(err).c_str());
+    return {};
+  }
+  return testsupport::ReadFileBytes(out);
+}
+
+StallFigures RunStallChild(bool storedTranslations, const std::function<bool(const fs::path&)>& vary,
+                           const std::string& variable, int value) {
+  ScratchFolder folder("cb-stall-child");
+  if (folder.path().empty() || !MakeSampleRunFolder(folder.path(), storedTranslations) || !vary(folder.path())) {
+    std::fprintf(stderr, "cannot make the run folder\n");
+    return {};
+  }
+  const std::string output = RunToEnd(SelfPath(), folder.path(), {variable + "=" + std::to_string(value)}, 1800000);
+  PrintLinesExcept(output, {"idle-stall", "largest-stall", "largest-stall-cpu"});
+  StallFigures figures;
+  if (const auto idle = ValuesOf(output, "idle-stall"); !idle.empty()) figures.idle = idle.front();
+  if (const auto largest = ValuesOf(output, "largest-stall"); !largest.empty()) figures.largest = largest.front();
+  if (const auto cpu = ValuesOf(output, "largest-stall-cpu"); !cpu.empty()) figures.largestCpu = cpu.front();
+  return figures;
+}
+
+std::vector<double> ValuesOf(const std::string& output, const std::string& key) {
+  std::vector<double> values;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.compare(0, key.size() + 1, key + " ") == 0) values.push_back(std::atof(line.c_str() + key.size() + 1));
+  }
+  return values;
+}
+
+void PrintLinesExcept(const std::string& output, const std::vector<std::string>& keys) {
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const bool keyed = std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
+      return line.compare(0, key.size() + 1, key + " ") == 0;
+    });
+    if (!keyed) std::printf("%s\n", line.c_str());
+  }
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double Min(const std::vector<double>& values) {
+  return values.empty() ? -1 : *std::min_element(values.begin(), values.end());
+}
+
+double Max(const std::vector<double>& values) {
+  return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size())));
+  return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+fs::path SelfPath() {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/exe", error);
 }
 
 }  // namespace cb::bench

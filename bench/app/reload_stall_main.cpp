@@ -1,182 +1,129 @@
 // app-reload-stall-bench: the longest stall of the window's thread while
-// reloads run. The real main window over the sample data (its untranslated
-// descriptions answered by the in-process stand-in service), a 1 ms timer
-// on the window's thread, and the largest gap between its ticks: first with
+// reloads run. The real main window over a run folder (its untranslated
+// descriptions answered by an in-process stand-in service), a 1 ms timer on
+// the window's thread, and the largest gap between its ticks: first with
 // the window idle for a while (what the machine itself gives), then while
-// role after role is selected, one reload at a time and then in quick
-// succession. Goal: no gap above 16 ms during reloads.
+// role after role is clicked, one reload at a time and then a click every
+// 20 ms (reloads superseding each other). Three data sets, each in a fresh
+// process: the sample, the sample with 5600 x 5600 pictures (about 7 MB
+// each), the sample with 10 MB descriptions. Goal: no gap above 8 ms
+// during reloads.
 //
-//   app-reload-stall-bench [rounds]     (default 24 selections per scenario)
+//   app-reload-stall-bench [rounds]  (default 24 clicks per scenario; a
+//                                     quarter of that, at least 4, for the
+//                                     big data sets)
 #include <QApplication>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
+#include <functional>
+#include <string>
 #include <vector>
 
-#include "app/browser_state.h"
-#include "app/main_window.h"
 #include "bench/app/bench_support.h"
-#include "platform/ui/fonts.h"
-#include "platform/ui/gui_gate.h"
-#include "text/local.h"
+#include "bench/app/window_probe.h"
 #include "tools/translation_standin.h"
-#include "translate/translation_url.h"
-
-namespace cb {
-namespace {
-std::mutex endpointMutex;
-std::string endpoint;
-}  // namespace
-
-// This program's endpoint: its own stand-in service.
-Text TranslationUrl() {
-  std::lock_guard lock(endpointMutex);
-  return Text(endpoint);
-}
-
-}  // namespace cb
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace bench = cb::bench;
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using bench::Clock;
 
-// Gaps between the ticks of a 1 ms timer on the window's thread.
-class TickGaps {
- public:
-  TickGaps() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const auto now = Clock::now();
-      if (recording_) gaps_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
-      last_ = now;
-    });
-    last_ = Clock::now();
-    timer_.start(1);
-  }
-  void Record(bool on) {
-    last_ = Clock::now();
-    recording_ = on;
-  }
-  std::vector<double> Take() { return std::exchange(gaps_, {}); }
+constexpr char kRoundsVariable[] = "CB_BENCH_STALL_ROUNDS";
 
- private:
-  QTimer timer_;
-  Clock::time_point last_;
-  bool recording_ = false;
-  std::vector<double> gaps_;
-};
-
-void RunEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
-  const auto deadline = Clock::now() + limit;
-  while (!done() && Clock::now() < deadline) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void RunEventsFor(std::chrono::milliseconds span) {
-  const auto until = Clock::now() + span;
-  RunEventsUntil([&] { return Clock::now() >= until; });
-}
-
-struct Figures {
-  double max = 0, p99 = 0, median = 0;
-  std::size_t ticks = 0, over16 = 0;
-};
-
-Figures Summarise(std::vector<double> gaps) {
-  Figures f;
-  if (gaps.empty()) return f;
-  std::sort(gaps.begin(), gaps.end());
-  f.ticks = gaps.size();
-  f.max = gaps.back();
-  f.p99 = gaps[gaps.size() * 99 / 100];
-  f.median = gaps[gaps.size() / 2];
-  f.over16 = static_cast<std::size_t>(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 16; }));
-  return f;
-}
-
-void Print(const char* what, const Figures& f, double seconds) {
-  std::printf("  %-34s %8.2f %8.2f %8.2f %8zu %6zu %8.1f\n", what, f.max, f.p99, f.median, f.ticks,
-              f.over16, seconds);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
-  cb::bench::VirtualDisplay display;
-  cb::bench::ScratchFolder folder("cb-stall-bench");
-  if (folder.path().empty() || !cb::bench::MakeSampleRunFolder(folder.path(), false)) return 1;
+// In the child: the window over the working folder, the three scenarios.
+int MeasureStalls(int argc, char** argv, int rounds) {
   cb::standin::TranslationStandin service(cb::standin::ReadGlossary(CB_STANDIN_GLOSSARY), {});
-  {
-    std::lock_guard lock(cb::endpointMutex);
-    cb::endpoint = service.Url();
-  }
-
+  bench::SetTranslationEndpoint(service.Url());
   QApplication app(argc, argv);
-  QApplication::setFont(cb::platform::MakeFont(cb::platform::DefaultFace(), 0));
-  auto* window = new cb::MainWindow(cb::LocalText(folder.path().string()));
-  cb::platform::OpenGuiGate(window);
-  window->raiseCreationEvents();
-  window->showInPlacement();
-  RunEventsFor(1000ms);  // shown, painted, settled
-  const int roleCount = window->roleList()->itemCount();
-  std::printf("display: %s; %d roles; %d selections per scenario\n", display.description().c_str(),
-              roleCount, rounds);
+  bench::OpenWindow open(fs::current_path());
+  cb::MainWindow& window = open.window();
+  bench::RunEventsFor(1000ms);  // shown, painted, settled
+  const int roleCount = window.roleList()->itemCount();
+  const auto reloadsDone = [] { return bench::RunningReloadCount() == 0; };
+  bench::RunEventsUntil(reloadsDone);
 
-  TickGaps ticks;
-  std::printf("  %-34s %8s %8s %8s %8s %6s %8s\n", "GUI-thread tick gaps (ms)", "max", "p99",
-              "median", "ticks", ">16ms", "span s");
-
-  // The machine's own floor: the window idle.
+  bench::TickGaps ticks;
+  bench::PrintGapHeader("window-thread tick gaps (ms)");
   auto start = Clock::now();
   ticks.Record(true);
-  RunEventsFor(3000ms);
+  bench::RunEventsFor(3000ms);
   ticks.Record(false);
-  Print("idle window", Summarise(ticks.Take()),
-        std::chrono::duration<double>(Clock::now() - start).count());
+  const bench::GapFigures idle = bench::Summarise(ticks.Take());
+  bench::PrintGapRow("idle window", idle, SecondsSince(start));
 
-  // One reload at a time: each selection's reload runs to its end.
+  // One reload at a time: each click's reload runs to its end.
   std::vector<double> reloadMs;
   start = Clock::now();
   ticks.Record(true);
   for (int i = 0; i < rounds; ++i) {
     const auto begun = Clock::now();
-    window->roleList()->setCurrentItem((i + 1) % roleCount);
-    cb::OnRoleSelected(*window);
-    RunEventsUntil([] { return cb::RunningReloads.load() == 0; });
+    bench::ClickRole(window, (i + 1) % roleCount);
+    bench::RunEventsUntil(reloadsDone, 120s);
     reloadMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begun).count());
   }
   ticks.Record(false);
-  const Figures one = Summarise(ticks.Take());
-  Print("reloads one after another", one, std::chrono::duration<double>(Clock::now() - start).count());
+  const bench::GapFigures one = bench::Summarise(ticks.Take());
+  bench::PrintGapRow("reloads one after another", one, SecondsSince(start));
 
-  // Quick succession: a new selection every 20 ms, reloads overlapping.
+  // Quick succession: a click every 20 ms, reloads overlapping.
   start = Clock::now();
   ticks.Record(true);
   for (int i = 0; i < rounds; ++i) {
-    window->roleList()->setCurrentItem(i % roleCount);
-    cb::OnRoleSelected(*window);
-    RunEventsFor(20ms);
+    bench::ClickRole(window, i % roleCount);
+    bench::RunEventsFor(20ms);
   }
-  RunEventsUntil([] { return cb::RunningReloads.load() == 0; });
+  bench::RunEventsUntil(reloadsDone, 120s);
   ticks.Record(false);
-  const Figures quick = Summarise(ticks.Take());
-  Print("selections every 20 ms (overlap)", quick,
-        std::chrono::duration<double>(Clock::now() - start).count());
+  const bench::GapFigures quick = bench::Summarise(ticks.Take());
+  bench::PrintGapRow("clicks every 20 ms (overlapping)", quick, SecondsSince(start));
 
-  std::sort(reloadMs.begin(), reloadMs.end());
-  std::printf("  one reload, selection to its last translation: median %.1f ms\n",
-              reloadMs[reloadMs.size() / 2]);
-  const double worst = std::max(one.max, quick.max);
-  std::printf("  largest stall during reloads %.2f ms   goal <= 16 ms  %s\n", worst,
-              worst <= 16 ? "met" : "MISSED");
+  std::printf("  one reload, click to its last translation: median %.1f ms\n", bench::Median(reloadMs));
+  bench::ReportStalls(idle, bench::Larger(one, quick));
+  return 0;
+}
 
-  cb::platform::CloseGuiGate();
-  delete window;
-  RunEventsUntil([] { return cb::RunningReloads.load() == 0; });
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const char* child = std::getenv(kRoundsVariable)) return MeasureStalls(argc, argv, std::atoi(child));
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+  bench::VirtualDisplay display;
+  struct DataSet {
+    const char* name;
+    std::function<bool(const fs::path&)> vary;
+    int rounds;
+  };
+  const int heavy = std::max(4, rounds / 4);
+  const std::vector<DataSet> sets = {
+      {"sample", [](const fs::path&) { return true; }, rounds},
+      {"pictures 5600x5600 (7 MB)",
+       [](const fs::path& f) { return bench::ReplacePictures(f, bench::NoisyJpeg(5600), {}); }, heavy},
+      {"descriptions of 10 MB",
+       [](const fs::path& f) { return bench::SetLongDescriptions(f, 10u << 20); }, heavy},
+  };
+  std::printf("display: %s\n", display.description().c_str());
+  std::vector<bench::StallFigures> figures;
+  for (const DataSet& set : sets) {
+    std::printf("\n%s: %d clicks per scenario\n", set.name, set.rounds);
+    std::fflush(stdout);
+    figures.push_back(bench::RunStallChild(false, set.vary, kRoundsVariable, set.rounds));
+  }
+  std::printf("\n%-30s %14s %24s %7s %20s\n", "data set", "idle max (ms)", "largest in reloads (ms)",
+              "ratio", "busiest gap, CPU");
+  bool met = true;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const bench::StallFigures& f = figures[i];
+    std::printf("%-30s %14.2f %24.2f %6.1fx %17.2f ms\n", sets[i].name, f.idle, f.largest,
+                f.idle > 0 ? f.largest / f.idle : 0, f.largestCpu);
+    met = met && f.largest >= 0 && f.largest <= 8;
+  }
+  std::printf("goal: no stall above 8 ms during reloads: %s\n", bench::Verdict(met));
   return 0;
 }

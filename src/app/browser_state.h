@@ -1,17 +1,18 @@
 // The card browser's shared state.
 //
 // CurrentRole and CardTemplate are touched only on the window's thread.
-// Reload threads never read CurrentRole: each gets its own copy of the role
-// name when it starts, together with a generation number; a newer selection
-// supersedes every older reload, whose hand-overs to the window's thread are
-// then refused there (see card_panel.h).
+// Worker threads never read CurrentRole: each run of the card panel (the
+// start-up's translations, every reload) gets its own copy of the role name
+// when it starts, together with a generation number; a newer selection
+// supersedes every older run, whose hand-overs to the window's thread are
+// then refused there and which sends no further request (see card_panel.h).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "platform/ui/element_template.h"
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 
@@ -21,10 +22,11 @@ extern Text CurrentRole;
 // The element template bound to CardList, set once by SetUpCardTemplate.
 extern platform::TemplateHandle CardTemplate;
 
-// Generation of the newest reload; older reloads are superseded.
+// Generation of the newest run; older runs are superseded.
 extern std::atomic<std::uint64_t> LatestReload;
 
-// Reload threads still running (the program's end does not wait for them).
+// Card panel threads still running (the program's end does not wait for
+// them, even when one is blocked in a request).
 extern std::atomic<int> RunningReloads;
 
 // The exit routine: releases CurrentRole. Safe to run more than once.

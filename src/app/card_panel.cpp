@@ -1,19 +1,22 @@
 #include "app/card_panel.h"
 
+#include <QSize>
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "app/browser_state.h"
 #include "app/main_window.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/gui_gate.h"
-#include "platform/ui/picture.h"
 #include "text/bytes.h"
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/local.h"
 #include "text/number_text.h"
 #include "text/path_separator.h"
-#include "text/read_file.h"
+#include "files/read_file.h"
 #include "text/split.h"
 #include "translate/code_page.h"
 #include "translate/translate.h"
@@ -29,11 +32,8 @@ constexpr int kDescriptionElement = 3;
 constexpr std::int32_t kNameColour = -657931;  // 0xFFF5F5F5
 constexpr std::size_t kFontBlockSize = 84;
 constexpr std::size_t kFaceFieldSize = 64;
-
-// A component call of a fill, and where it runs: at once on the window's
-// thread during start-up, handed over by a reload. False: refused, stop.
-using ComponentCall = std::function<void()>;
-using CallRunner = std::function<bool(const ComponentCall&)>;
+const QSize kCardPictureBox(190, 140);
+const QSize kFrameBox(235, 359);
 
 Text Separator() { return Text(std::string_view(&kPathSeparator, 1)); }
 
@@ -43,38 +43,16 @@ Text CardBase(const Text& runDirectory, const Text& role, int n) {
                     LocalText("卡牌"), IntegerToText(n));
 }
 
-Text FramePath(const Text& runDirectory) {
-  return TextConcat(runDirectory, Separator(), LocalText("1级图标.jpg"));
-}
-
 Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
 
 Text DescriptionPath(const Text& base) { return TextConcat(base, ".card_description"); }
 
-// Steps shared by both fills for card n: picture, frame, name, then the
-// description's pieces. The card picture is handed back for the caller to
-// release once the card is done.
-bool FillCardCommon(const Text& base, int n, const platform::Picture& frame,
-                    const CallRunner& run, platform::Picture& cardPicture, TextList& pieces) {
-  const int item = n - 1;
-  cardPicture = platform::LoadImageEx(ReadWholeFile(TextConcat(base, ".jpg")));
-  if (!run([&] {
-        platform::ControlSetElemData_Imsge(CardTemplate, item, kCardPictureElement, cardPicture);
-      }))
-    return false;
-  if (!run([&] { platform::ControlSetElemData_Imsge(CardTemplate, item, kFrameElement, frame); }))
-    return false;
-  const Text name = ReadText(TextConcat(base, ".card_name"));
-  if (!run([&] {
-        platform::ControlSetElemData_Text(CardTemplate, item, kNameElement, name, kNameColour);
-      }))
-    return false;
-  pieces = TextSplit(ReadText(DescriptionPath(base)), Text("#FUGE#"));
-  return true;
+void SetDescription(int item, const Text& text) {
+  platform::ControlSetElemData_Text(CardTemplate, item, kDescriptionElement, text);
 }
 
-bool SetDescription(const CallRunner& run, int item, const Text& text) {
-  return run([&] { platform::ControlSetElemData_Text(CardTemplate, item, kDescriptionElement, text); });
+void ShowProgress(MainWindow& window, const platform::TranslationProgress& progress) {
+  window.frameComponent()->setTranslationProgress(progress);
 }
 
 // The description translated from English to Chinese.
@@ -82,17 +60,68 @@ Text TranslateDescription(const Text& source) {
   return TranslateText(source, Text("en"), Text("zh"));
 }
 
-// Hands a reload's call to the window's thread; refused once a newer reload
-// exists, the gate is closed or the window has gone.
-bool HandOver(std::uint64_t generation, const ComponentCall& call) {
-  if (LatestReload.load() != generation) return false;
+bool Superseded(const ReloadJob& job) { return LatestReload.load() != job.generation; }
+
+// Runs the work on the window's thread for the job; refused (false) once a
+// newer run exists, the gate is closed or the template has gone.
+bool HandOver(const ReloadJob& job, const std::function<void()>& work) {
+  if (Superseded(job)) return false;
   bool applied = false;
   const bool ran = platform::RunOnGuiThread([&] {
-    if (LatestReload.load() != generation || !CardTemplate) return;
-    call();
+    if (Superseded(job) || !CardTemplate) return;
+    work();
     applied = true;
   });
   return ran && applied;
+}
+
+// Card numbers whose translation is still to come, in card order.
+std::vector<int> PendingNumbers(const std::vector<CardValue>& cards) {
+  std::vector<int> pending;
+  for (const CardValue& card : cards)
+    if (card.translationPending) pending.push_back(card.number);
+  return pending;
+}
+
+// The frame and the sixteen cards loaded side by side: the calling thread
+// and up to one helper thread per further core take the next unloaded one
+// until none is left. Each card's files are still read in their order.
+std::vector<CardValue> LoadCardsSideBySide(const Text& runDirectory, const Text& role,
+                                           double devicePixelRatio, platform::Picture& frame) {
+  std::vector<CardValue> cards(kCardCount);
+  std::atomic<int> next{0};  // 0 is the frame, 1 to 16 the cards
+  auto work = [&] {
+    for (int k = next++; k <= kCardCount; k = next++) {
+      if (k == 0)
+        frame = LoadFramePicture(runDirectory, devicePixelRatio);
+      else
+        cards[static_cast<std::size_t>(k - 1)] = LoadCard(runDirectory, role, k, devicePixelRatio);
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned i = 1; i < std::min(cores, 4u); ++i) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer helpers: the calling thread loads what they would have.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return cards;
+}
+
+// Runs the work on a detached thread counted as a running reload. The start
+// result is not examined: a thread that never started counts as finished.
+void StartRunThread(std::function<void()> work) {
+  ++RunningReloads;
+  try {
+    std::thread([work = std::move(work)] {
+      work();
+      --RunningReloads;
+    }).detach();
+  } catch (const std::system_error&) {
+    --RunningReloads;
+  }
 }
 
 }  // namespace
@@ -111,6 +140,37 @@ Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, s
   return Bytes(std::move(block));
 }
 
+CardValue LoadCard(const Text& runDirectory, const Text& role, int n, double devicePixelRatio) {
+  const Text base = CardBase(runDirectory, role, n);
+  CardValue card;
+  card.number = n;
+  card.picture = platform::LoadImageEx(ReadWholeFile(TextConcat(base, ".jpg")),
+                                       platform::PictureFit{kCardPictureBox, devicePixelRatio});
+  card.name = ReadText(TextConcat(base, ".card_name"));
+  const TextList pieces = TextSplit(ReadText(DescriptionPath(base)), Text("#FUGE#"));
+  if (pieces.size() == 2) {
+    card.description = pieces.items()[1];
+  } else {
+    card.description = ReadText(DescriptionPath(base));
+    card.translationPending = true;
+  }
+  return card;
+}
+
+platform::Picture LoadFramePicture(const Text& runDirectory, double devicePixelRatio) {
+  return platform::LoadImageEx(
+      ReadWholeFile(TextConcat(runDirectory, Separator(), LocalText("1级图标.jpg"))),
+      platform::PictureFit{kFrameBox, devicePixelRatio});
+}
+
+void ShowCard(const CardValue& card, const platform::Picture& frame) {
+  const int item = card.number - 1;
+  platform::ControlSetElemData_Imsge(CardTemplate, item, kCardPictureElement, card.picture);
+  platform::ControlSetElemData_Imsge(CardTemplate, item, kFrameElement, frame);
+  platform::ControlSetElemData_Text(CardTemplate, item, kNameElement, card.name, kNameColour);
+  SetDescription(item, card.description);
+}
+
 void SetUpCardTemplate(MainWindow& window) {
   CardTemplate = platform::ControlGetBindControl(window.cardList());
   platform::ControlInsertElem(CardTemplate, 4);
@@ -125,75 +185,71 @@ void SetUpCardTemplate(MainWindow& window) {
     platform::ControlSetElemAttribute_Text(CardTemplate, kDescriptionElement, 36, 220, 170, 90,
                                            font);
   }
+  // Screen readers and tooltips take the card's name and description from these.
+  platform::ControlSetElemPurpose(CardTemplate, kNameElement, platform::ElementPurpose::Name);
+  platform::ControlSetElemPurpose(CardTemplate, kDescriptionElement,
+                                  platform::ElementPurpose::Description);
 }
 
 void FillCardsAtStartup(MainWindow& window) {
-  const CallRunner now = [](const ComponentCall& call) {
-    call();
-    return true;
-  };
-  platform::Picture frame = platform::LoadImageEx(ReadWholeFile(FramePath(window.runDirectory())));
-  for (int n = 1; n <= kCardCount; ++n) {
-    const Text base = CardBase(window.runDirectory(), CurrentRole, n);
-    platform::Picture picture;
-    TextList pieces;
-    FillCardCommon(base, n, frame, now, picture, pieces);
-    if (pieces.size() == 2) {
-      SetDescription(now, n - 1, pieces.items()[1]);
-    } else {
-      const Text source = ReadText(DescriptionPath(base));
-      SetDescription(now, n - 1, TranslateDescription(source));
-    }
-    platform::DestroyImageEx(picture);
-  }
-  platform::DestroyImageEx(frame);
+  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, window.devicePixelRatioF(),
+                &window};
+  platform::Picture frame;
+  const std::vector<CardValue> cards =
+      LoadCardsSideBySide(job.runDirectory, job.role, job.devicePixelRatio, frame);
+  for (const CardValue& card : cards) ShowCard(card, frame);
+  std::vector<int> pending = PendingNumbers(cards);
+  ShowProgress(window, {0, 0, static_cast<int>(pending.size())});
+  if (!pending.empty())
+    StartRunThread([job = std::move(job), pending = std::move(pending)] {
+      TranslatePendingCards(job, pending);
+    });
 }
 
 void ReloadCards(const ReloadJob& job) {
-  const CallRunner handOver = [&job](const ComponentCall& call) {
-    return HandOver(job.generation, call);
-  };
-  platform::Picture frame = platform::LoadImageEx(ReadWholeFile(FramePath(job.runDirectory)));
-  if (!handOver([] { platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1); })) return;
-  if (!handOver([] {
+  const platform::Picture frame = LoadFramePicture(job.runDirectory, job.devicePixelRatio);
+  if (!HandOver(job, [] {
+        platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1);
         platform::InsertItem_IcoListboxEx(CardTemplate->list(), std::nullopt, kCardCount);
       }))
     return;
-  std::vector<int> pendingCards;
+  std::vector<int> pending;
   for (int n = 1; n <= kCardCount; ++n) {
-    const Text base = CardBase(job.runDirectory, job.role, n);
-    platform::Picture picture;
-    TextList pieces;
-    if (!FillCardCommon(base, n, frame, handOver, picture, pieces)) return;
-    if (pieces.size() == 2) {
-      if (!SetDescription(handOver, n - 1, pieces.items()[1])) return;
-    } else {
-      if (!SetDescription(handOver, n - 1, ReadText(DescriptionPath(base)))) return;
-      pendingCards.push_back(n);
-    }
-    platform::DestroyImageEx(picture);
+    const CardValue card = LoadCard(job.runDirectory, job.role, n, job.devicePixelRatio);
+    if (card.translationPending) pending.push_back(n);
+    const bool last = n == kCardCount;
+    const int pendingCount = static_cast<int>(pending.size());
+    if (!HandOver(job, [&] {
+          ShowCard(card, frame);
+          if (last) ShowProgress(*job.window, {0, 0, pendingCount});
+        }))
+      return;
   }
+  TranslatePendingCards(job, pending);
+}
+
+void TranslatePendingCards(const ReloadJob& job, const std::vector<int>& pendingCards) {
+  platform::TranslationProgress progress{0, 0, static_cast<int>(pendingCards.size())};
   for (int m : pendingCards) {
     const Text source = ReadText(DescriptionPath(CardBase(job.runDirectory, job.role, m)));
-    if (LatestReload.load() != job.generation) return;  // no request for a superseded reload
-    if (!SetDescription(handOver, m - 1, TranslateDescription(source))) return;
+    if (Superseded(job)) return;  // no request for a superseded run
+    const Text translated = TranslateDescription(source);
+    const bool failed = translated.empty() && !source.empty();
+    ++(failed ? progress.failed : progress.done);
+    if (!HandOver(job, [&] {
+          if (!failed) SetDescription(m - 1, translated);
+          ShowProgress(*job.window, progress);
+        }))
+      return;
   }
-  platform::DestroyImageEx(frame);
 }
 
 void StartReload(MainWindow& window) {
-  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload};
-  ++RunningReloads;
-  try {
-    std::thread([job = std::move(job)] {
-      ReloadCards(job);
-      --RunningReloads;
-    }).detach();
-  } catch (...) {
-    // The start result is not examined; a thread that never started counts
-    // as finished.
-    --RunningReloads;
-  }
+  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, window.devicePixelRatioF(),
+                &window};
+  // The superseded run's counts go at once; this run shows its own.
+  ShowProgress(window, {});
+  StartRunThread([job = std::move(job)] { ReloadCards(job); });
 }
 
 }  // namespace cb

@@ -5,13 +5,21 @@
 // Card files, n from 1 to 16: <run directory>/Configuration/<role>/卡牌<n>
 // followed by ".jpg", ".card_name" and ".card_description"; the frame picture
 // is <run directory>/1级图标.jpg. A description holding exactly two pieces
-// around "#FUGE#" shows its second piece; any other description is
-// translated from English to Chinese.
+// around "#FUGE#" shows its second piece; any other description is shown
+// untranslated at first and then replaced by its translation from English to
+// Chinese, fetched card by card in card order on a worker thread. A
+// translation that fails (nothing came back for a non-empty text) leaves the
+// untranslated text in place.
+//
+// A card is loaded into a value (CardValue) away from the window's thread and
+// handed to it whole: one hand-over shows one card.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "text/types.h"
+#include "base/types.h"
+#include "platform/ui/picture.h"
 
 namespace cb {
 
@@ -23,32 +31,67 @@ class MainWindow;
 Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
                     std::int32_t fourth, std::int32_t fifth);
 
+// One card as its files give it, ready to be shown.
+struct CardValue {
+  int number = 0;             // 1 to 16; shown by item number - 1
+  platform::Picture picture;  // decoded to fit the 190 x 140 picture element
+  Text name;
+  // The stored translation, or the whole untranslated description.
+  Text description;
+  // True when the description is untranslated and a translation is to come.
+  bool translationPending = false;
+};
+
+// Loads card n of the role with no UI call, reading its files in this order:
+// picture, name, description, and the description once more for the
+// untranslated text when it does not split into exactly two pieces. The
+// picture is decoded here, on the calling thread, for a screen of that
+// device pixel ratio.
+CardValue LoadCard(const Text& runDirectory, const Text& role, int n, double devicePixelRatio);
+
+// The frame picture shared by every card, decoded to fit 235 x 359.
+platform::Picture LoadFramePicture(const Text& runDirectory, double devicePixelRatio);
+
+// On the window's thread: the card's component calls in their order,
+// picture, frame, name (in the name colour), description.
+void ShowCard(const CardValue& card, const platform::Picture& frame);
+
 // Binds the card template to CardList (stored in CardTemplate) and gives it
 // its four elements.
 void SetUpCardTemplate(MainWindow& window);
 
-// Fills the sixteen empty CardList items with CurrentRole's cards on the
-// window's thread, translating each description that needs it before the
-// next card is filled.
+// Fills the sixteen empty CardList items with CurrentRole's cards: the cards
+// are loaded side by side on worker threads while the window's thread
+// waits, then shown in card order; the pending translations then run on a
+// worker thread like a reload's, so the window is shown and handles input
+// while they are fetched. A role selection supersedes them.
 void FillCardsAtStartup(MainWindow& window);
 
-// One reload: its own copy of the role name and its generation.
+// One run of the card panel: its own copy of the role name, its generation
+// and the window whose components it changes (only inside hand-overs to the
+// window's thread, which the gate refuses once the window is going away).
 struct ReloadJob {
   Text runDirectory;
   Text role;
   std::uint64_t generation = 0;
+  double devicePixelRatio = 1.0;
+  MainWindow* window = nullptr;
 };
 
-// Refills CardList with the job's role on a reload thread: all sixteen cards
-// from the local files first (untranslated descriptions as they are), then
-// the pending translations in card order. Files are read and pictures
-// decoded on the calling thread; every component call is handed to the
-// window's thread, and the reload stops at the first one refused because a
-// newer reload superseded it or the window is going away.
+// Refills CardList with the job's role on a reload thread: the list reset,
+// then each card loaded here and handed to the window's thread whole, in
+// card order, then the pending translations in card order, one hand-over
+// each. Stops at the first hand-over refused because a newer run superseded
+// it or the window is going away, and sends no request once superseded.
 void ReloadCards(const ReloadJob& job);
 
+// The pending phase shared by start-up and reloads: for each card number in
+// order, the description read again, translated, and handed over with the
+// translation progress shown in the caption band.
+void TranslatePendingCards(const ReloadJob& job, const std::vector<int>& pendingCards);
+
 // Starts one detached reload thread for CurrentRole, superseding every
-// earlier reload; returns at once.
+// earlier run; returns at once.
 void StartReload(MainWindow& window);
 
 }  // namespace cb

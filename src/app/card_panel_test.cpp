@@ -1,12 +1,16 @@
 #include "app/card_panel.h"
 
 #include <QTest>
+#include <map>
+#include <optional>
 
 #include "app/browser_state.h"
-#include "app/browser_test_support.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
+#include "testing/browser_test_support.h"
+#include "testing/translation_service.h"
 
 namespace cb::apptest {
 namespace {
@@ -41,17 +45,52 @@ class CardPanelTest : public BrowserTest {
     return it->elements[static_cast<std::size_t>(element)].text;
   }
 
+  int RoleIndex(const std::string& name) const {
+    for (int i = 0; i < window->roleList()->itemCount(); ++i)
+      if (platform::GetItemTitle_IcoListboxEx(window->roleList(), i) == LocalText(name)) return i;
+    ADD_FAILURE() << "no role " << name;
+    return 0;
+  }
+
   void ClickRole(int index) {
     const QPoint at =
         window->roleList()->visualRect(window->roleList()->model()->index(index, 0)).center();
     QTest::mouseClick(window->roleList()->viewport(), Qt::LeftButton, {}, at);
   }
+  void ClickRole(const std::string& name) { ClickRole(RoleIndex(name)); }
 
   MainWindow& CreateShown() {
     MainWindow& w = Create();
     w.showInPlacement();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     return w;
+  }
+
+  // Shown, with the start-up's translations (if its role has any) done.
+  void CreateShownAndSettled() {
+    CreateShown();
+    WaitForReloads();
+  }
+
+  // The texts the service was asked for from request `from` on.
+  static std::vector<std::string> TextsFrom(const TranslationService& service, std::size_t from) {
+    const auto texts = service.Texts();
+    return {texts.begin() + static_cast<std::ptrdiff_t>(std::min(from, texts.size())), texts.end()};
+  }
+
+  // Calls `onChange(row)` for every change of a card item from now on.
+  void OnCardChange(std::function<void(int)> onChange) {
+    QObject::connect(window->cardList()->model(), &QAbstractItemModel::dataChanged, window.get(),
+                     [onChange = std::move(onChange)](const QModelIndex& index) {
+                       onChange(index.row());
+                     });
+  }
+
+  // Sixteen stored cards named <role><n>, and the pending ones (n, text).
+  void MakeRoleWith(const std::string& role, const std::vector<std::pair<int, std::string>>& pending) {
+    const auto folder = MakeRole(role);
+    MakeStoredCards(folder, role);
+    for (const auto& [n, text] : pending) MakeCard(folder, n, role + std::to_string(n), text);
   }
 };
 
@@ -74,6 +113,61 @@ TEST_F(CardPanelTest, TemplateGeometryAndFonts) {
   EXPECT_EQ(CardTemplate->itemSize(), QSize(235, 359));
 }
 
+TEST_F(CardPanelTest, LoadCardTakesTheStoredTranslationOnlyFromExactlyTwoPieces) {
+  const std::string zh = LocalText("中文").bytes();
+  struct Case {
+    const char* label;
+    std::optional<std::string> file;  // the description file's bytes; none: no file
+    std::string shown;
+    bool pending;
+  };
+  const std::vector<Case> cases = {
+      {"source, separator, translation", "English#FUGE#" + zh, zh, false},
+      {"separator first", "#FUGE#" + zh, zh, false},
+      {"a second separator at the end", "English#FUGE#" + zh + "#FUGE#", zh, false},
+      {"two separators in a row at the end", "English#FUGE##FUGE#", "", false},
+      {"separator last, nothing behind it", "English#FUGE#", "English#FUGE#", true},
+      {"three pieces", "a#FUGE#b#FUGE#c", "a#FUGE#b#FUGE#c", true},
+      {"no separator, line ends kept", "Deal 3 damage.\r\n", "Deal 3 damage.\r\n", true},
+      {"empty file", "", "", true},
+      {"no description file", std::nullopt, "", true},
+  };
+  const auto role = MakeRole("Alpha");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    MakeCard(role, n, "名" + std::to_string(n), cases[i].file.value_or(""));
+    if (!cases[i].file)
+      std::filesystem::remove(role / std::filesystem::u8path("卡牌" + std::to_string(n) + ".card_description"));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    const int n = static_cast<int>(i) + 1;
+    const CardValue card = LoadCard(RunDirectoryText(), Text("Alpha"), n, 1.0);
+    EXPECT_EQ(card.number, n);
+    EXPECT_EQ(card.name, LocalText("名" + std::to_string(n)));
+    EXPECT_EQ(card.description, Text(cases[i].shown));
+    EXPECT_EQ(card.translationPending, cases[i].pending);
+    EXPECT_TRUE(card.picture);
+  }
+}
+
+TEST_F(CardPanelTest, LoadedPicturesFitTheirElementsOnTheScreen) {
+  const auto role = MakeRole("Alpha");
+  MakeCard(role, 1, "big", "x");
+  WriteFile(role / std::filesystem::u8path("卡牌1.jpg"), JpegOf(Qt::blue, 1900, 1400));
+  WriteFile(temp.path() / std::filesystem::u8path("1级图标.jpg"), JpegOf(Qt::darkYellow, 940, 1436));
+  for (double ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const CardValue card = LoadCard(RunDirectoryText(), Text("Alpha"), 1, ratio);
+    ASSERT_TRUE(card.picture);
+    EXPECT_EQ(card.picture->size(), QSize(190, 140) * ratio);
+    const platform::Picture frame = LoadFramePicture(RunDirectoryText(), ratio);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), QSize(235, 359) * ratio);
+  }
+  EXPECT_FALSE(LoadCard(RunDirectoryText(), Text("Alpha"), 2, 1.0).picture) << "no file, no picture";
+}
+
 TEST_F(CardPanelTest, StartupFillShowsPicturesNamesAndStoredTranslations) {
   MakeFrame();
   const auto role = MakeRole("剑圣");
@@ -83,6 +177,7 @@ TEST_F(CardPanelTest, StartupFillShowsPicturesNamesAndStoredTranslations) {
   MakeCard(role, 3, "结尾", "English#FUGE#" + zh + "#FUGE#");  // two pieces
   MakeCard(role, 4, "空", "English#FUGE##FUGE#");             // two pieces, second empty
   std::filesystem::remove(role / std::filesystem::u8path("卡牌5.jpg"));
+  TranslationService service(TranslationService::Answers::AtOnce);
   Create();
 
   ASSERT_EQ(window->cardList()->itemCount(), 16);
@@ -101,68 +196,242 @@ TEST_F(CardPanelTest, StartupFillShowsPicturesNamesAndStoredTranslations) {
   EXPECT_EQ(Element(1, 3), QString::fromUtf8("中文"));
   EXPECT_EQ(Element(2, 3), QString::fromUtf8("中文"));
   EXPECT_EQ(Element(3, 3), QString());
-}
-
-TEST_F(CardPanelTest, ReloadShowsTheSelectedRolesCards) {
-  MakeFrame();
-  MakeStoredCards(MakeRole("Alpha"), "alpha");
-  const auto bravo = MakeRole("Bravo");
-  MakeStoredCards(bravo, "bravo");
-  // Untranslated descriptions: shown as they are, then replaced by whatever
-  // the translation gives (nothing reaches the service from a test).
-  MakeCard(bravo, 7, "seven", "Deal 3 damage.#FUGE#");
-  MakeCard(bravo, 8, "eight", "a#FUGE#b#FUGE#c");
-  CreateShown();
-  const int bravoIndex = platform::GetItemTitle_IcoListboxEx(window->roleList(), 0) == Text("Bravo") ? 0 : 1;
-  ClickRole(bravoIndex);
-  EXPECT_EQ(CurrentRole, Text("Bravo"));
+  EXPECT_EQ(window->frameComponent()->translationProgressText(), QString());
   WaitForReloads();
-  ASSERT_EQ(window->cardList()->itemCount(), 16);
-  EXPECT_EQ(Element(0, 2), "bravo1");
-  EXPECT_EQ(Element(15, 2), "bravo16");
-  EXPECT_EQ(Element(15, 3), QString::fromUtf8("抽牌16"));
-  EXPECT_EQ(Element(6, 2), "seven");
-  ASSERT_TRUE(window->cardList()->item(6)->elements[0].picture);
+  EXPECT_EQ(service.Count(), 0u) << "stored translations need no request";
 }
 
-TEST_F(CardPanelTest, ReloadFillsEveryCardFirstThenTranslatesInCardOrder) {
+TEST_F(CardPanelTest, StartupTranslationsGoToTheStandInAsBeforeAndReplaceTheSourceCardByCard) {
   MakeFrame();
-  MakeStoredCards(MakeRole("Alpha"), "alpha");
-  const auto bravo = MakeRole("Bravo");
-  MakeStoredCards(bravo, "bravo");
-  for (int n : {3, 9, 14}) MakeCard(bravo, n, "pending", "English " + std::to_string(n));
+  // Each card's text and what the stand-in gives for it, line by line.
+  const std::vector<std::pair<int, std::string>> pending = {
+      {2, "Deal 3 damage."},
+      {5, "Fireball: 造成6点伤害\r\nline two"},
+      {9, "Give a minion +2 attack.#FUGE#"},
+      {16, "a#FUGE#b#FUGE#c"},
+  };
+  const std::vector<std::string> translated = {
+      "造成3点伤害。",
+      "[未译] Fireball: 造成6点伤害\r\n[未译] line two",
+      "[未译] Give a minion +2 attack.#FUGE#",
+      "[未译] a#FUGE#b#FUGE#c",
+  };
+  std::vector<std::pair<int, std::string>> stored936;
+  for (const auto& [n, text] : pending) stored936.emplace_back(n, LocalText(text).bytes());
+  MakeRoleWith("Alpha", stored936);
+  standin::TranslationStandin service({{"Deal 3 damage.", "造成3点伤害。"}}, {});
+  PointTranslationsAt(service.Url());
+  Create();
+  WaitForReloads();
+  StopPointingAt(service.Url());
+
+  const auto bodies = service.Bodies();
+  ASSERT_EQ(bodies.size(), pending.size());
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    SCOPED_TRACE("card " + std::to_string(pending[i].first));
+    EXPECT_EQ(bodies[i], FormFor(pending[i].second));
+    EXPECT_EQ(Element(pending[i].first - 1, 3), QString::fromStdString(translated[i]));
+  }
+  EXPECT_EQ(Element(0, 3), QString::fromUtf8("抽牌1"));
+  EXPECT_EQ(window->frameComponent()->translationProgressText(), QString());
+}
+
+TEST_F(CardPanelTest, StartupShowsItsWindowWhileASlowServiceAnswersAndCountsTheProgress) {
+  MakeFrame();
+  MakeRoleWith("Alpha", {{2, "Deal 3 damage."}, {7, "Fireball"}, {12, "x#FUGE#y#FUGE#z"}});
+  TranslationService service(TranslationService::Answers::WhenReleased,
+                             {{"Deal 3 damage.", "造成3点伤害。"}});
+  service.FailFor("Fireball");
+  std::vector<QString> progress;
+  Create([&](MainWindow& w) {
+    QObject::connect(w.frameComponent(), &platform::WindowEx::translationProgressChanged, &w,
+                     [&](const QString& text) { progress.push_back(text); });
+  });
+  // Created with every answer still held: the cards are there, pending ones
+  // untranslated, and the window can be shown and take input.
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Element(i, 2), QString("Alpha%1").arg(i + 1)) << i;
+  EXPECT_EQ(Element(1, 3), "Deal 3 damage.");
+  EXPECT_EQ(Element(6, 3), "Fireball");
+  EXPECT_EQ(Element(11, 3), "x#FUGE#y#FUGE#z");
+  window->showInPlacement();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QTRY_COMPARE(service.Count(), 1u);
+
+  const std::vector<std::vector<QString>> shownAfter = {
+      {QString::fromUtf8("造成3点伤害。"), "Fireball", "x#FUGE#y#FUGE#z"},
+      {QString::fromUtf8("造成3点伤害。"), "Fireball", "x#FUGE#y#FUGE#z"},  // failed: source stays
+      {QString::fromUtf8("造成3点伤害。"), "Fireball", QString::fromUtf8("[未译] x#FUGE#y#FUGE#z")},
+  };
+  for (std::size_t k = 0; k < shownAfter.size(); ++k) {
+    SCOPED_TRACE("answer " + std::to_string(k + 1));
+    service.Release();
+    QTRY_COMPARE(progress.size(), k + 2);
+    EXPECT_EQ(Element(1, 3), shownAfter[k][0]);
+    EXPECT_EQ(Element(6, 3), shownAfter[k][1]);
+    EXPECT_EQ(Element(11, 3), shownAfter[k][2]);
+  }
+  WaitForReloads();
+  EXPECT_EQ(progress, (std::vector<QString>{QString::fromUtf8("翻译 0/3"), QString::fromUtf8("翻译 1/3"),
+                                            QString::fromUtf8("翻译 1/3  1 未译"),
+                                            QString::fromUtf8("1 未译")}));
+  EXPECT_EQ(service.Texts(), (std::vector<std::string>{"Deal 3 damage.", "Fireball", "x#FUGE#y#FUGE#z"}));
+  EXPECT_EQ(service.MostAtOnce(), 1);
+  EXPECT_EQ(window->windowTitle(), "Alpha") << "the caption stays the role's";
+  EXPECT_EQ(window->frameComponent()->title(), "Alpha");
+}
+
+TEST_F(CardPanelTest, ASilentServiceNeitherHoldsTheWindowNorOutlivesASelection) {
+  MakeFrame();
+  const std::map<std::string, std::vector<int>> pending = {{"Alpha", {3, 4}}, {"Bravo", {5, 6}}};
+  auto text = [](const std::string& role, int n) { return role + " pending " + std::to_string(n); };
+  for (const auto& [role, cards] : pending)
+    MakeRoleWith(role, {{cards[0], text(role, cards[0])}, {cards[1], text(role, cards[1])}});
+  auto silent = std::make_unique<TranslationService>(TranslationService::Answers::Never);
   CreateShown();
+  const std::string first = platform::Cp936ToUtf8(CurrentRole.view());
+  const std::string second = first == "Alpha" ? "Bravo" : "Alpha";
+  const std::vector<int>& firstCards = pending.at(first);
+  const std::vector<int>& secondCards = pending.at(second);
+  QTRY_COMPARE(silent->Count(), 1u);
+  EXPECT_EQ(window->frameComponent()->translationProgressText(), QString::fromUtf8("翻译 0/2"));
+
+  // The window takes the user's choice while the start-up's request hangs;
+  // the new run's first request hangs as well.
+  ClickRole(second);
+  EXPECT_EQ(CurrentRole, LocalText(second));
+  QTRY_COMPARE(Element(15, 2), QString::fromStdString(second + "16"));
+  QTRY_COMPARE(silent->Count(), 2u);
+  EXPECT_EQ(silent->Texts(),
+            (std::vector<std::string>{text(first, firstCards[0]), text(second, secondCards[0])}));
+
+  // The hung requests now fail: the superseded start-up asks for nothing
+  // more, the current run goes on, and its failed card keeps its source.
+  TranslationService after(TranslationService::Answers::AtOnce);
+  silent.reset();
+  WaitForReloads();
+  EXPECT_EQ(after.Texts(), std::vector<std::string>{text(second, secondCards[1])});
+  EXPECT_EQ(Element(secondCards[0] - 1, 3), QString::fromStdString(text(second, secondCards[0])));
+  EXPECT_EQ(Element(secondCards[1] - 1, 3),
+            QString::fromUtf8("[未译] ") + QString::fromStdString(text(second, secondCards[1])));
+  EXPECT_EQ(window->frameComponent()->translationProgressText(), QString::fromUtf8("1 未译"));
+}
+
+TEST_F(CardPanelTest, AReloadsCardsArriveWholeInCardOrder) {
+  MakeFrame();
+  MakeStoredCards(MakeRole("Alpha"), "Alpha");
+  MakeRoleWith("Bravo", {{5, "Bravo pending 5"}});
+  TranslationService service(TranslationService::Answers::AtOnce);
+  CreateShownAndSettled();
+  ClickRole("Bravo");
+
+  // A check queued from inside a hand-over runs right after it, before the
+  // reload can hand over anything else: it sees which cards are whole.
+  auto whole = [&](int i) {
+    const platform::IconItem* item = window->cardList()->item(i);
+    return item && item->elements.size() == 4 && item->elements[0].picture &&
+           item->elements[1].picture && item->elements[2].text == QString("Bravo%1").arg(i + 1) &&
+           !item->elements[3].text.isEmpty();
+  };
+  std::vector<std::string> seen;
+  std::vector<bool> checked(16, false);
+  OnCardChange([&](int row) {
+    if (row < 0 || row >= 16 || checked[static_cast<std::size_t>(row)]) return;
+    checked[static_cast<std::size_t>(row)] = true;
+    QMetaObject::invokeMethod(
+        window.get(),
+        [&] {
+          std::string state;
+          for (int i = 0; i < 16; ++i) state += whole(i) ? 'W' : '.';
+          seen.push_back(state);
+        },
+        Qt::QueuedConnection);
+  });
+  WaitForReloads();
+  QTRY_COMPARE(seen.size(), 16u);
+  for (std::size_t k = 0; k < 16; ++k)
+    EXPECT_EQ(seen[k], std::string(k + 1, 'W') + std::string(15 - k, '.')) << "after hand-over " << k + 1;
+  EXPECT_EQ(Element(4, 3), QString::fromUtf8("[未译] Bravo pending 5"));
+}
+
+TEST_F(CardPanelTest, AReloadShowsEveryCardFirstThenTheTranslationsInCardOrder) {
+  MakeFrame();
+  MakeStoredCards(MakeRole("Alpha"), "Alpha");
+  MakeRoleWith("Bravo", {{3, "Deal 3 damage."}, {9, "a#FUGE#b#FUGE#c"}, {14, "English#FUGE#"}});
+  TranslationService service(TranslationService::Answers::AtOnce, {{"Deal 3 damage.", "造成3点伤害。"}});
+  CreateShownAndSettled();
+  const std::size_t atStart = service.Count();
 
   // Every change of a description, in the order the list received them.
   std::vector<std::pair<int, QString>> changes;
   std::vector<QString> last(16, "<none>");
-  QObject::connect(window->cardList()->model(), &QAbstractItemModel::dataChanged,
-                   window.get(), [&](const QModelIndex& index) {
-                     const int row = index.row();
-                     const QString now = Element(row, 3);
-                     if (row < 16 && now != last[static_cast<std::size_t>(row)]) {
-                       last[static_cast<std::size_t>(row)] = now;
-                       changes.emplace_back(row, now);
-                     }
-                   });
-  const int bravoIndex =
-      platform::GetItemTitle_IcoListboxEx(window->roleList(), 0) == Text("Bravo") ? 0 : 1;
-  ClickRole(bravoIndex);
+  OnCardChange([&](int row) {
+    const QString now = Element(row, 3);
+    if (row < 16 && now != last[static_cast<std::size_t>(row)]) {
+      last[static_cast<std::size_t>(row)] = now;
+      changes.emplace_back(row, now);
+    }
+  });
+  ClickRole("Bravo");
   WaitForReloads();
 
-  // The first sixteen changes set each card's description once, in card
-  // order, pending ones untranslated; then the pending ones are replaced in
-  // card order by what the translation gave.
+  // Each card's description once, in card order (the second of three
+  // pieces never), then the pending ones replaced in card order.
   ASSERT_EQ(changes.size(), 16u + 3u);
-  for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(changes[static_cast<std::size_t>(i)].first, i);
-    if (i == 2 || i == 8 || i == 13) {
-      EXPECT_EQ(changes[static_cast<std::size_t>(i)].second, QString("English %1").arg(i + 1));
-    }
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(changes[static_cast<std::size_t>(i)].first, i);
+  EXPECT_EQ(changes[2].second, "Deal 3 damage.");
+  EXPECT_EQ(changes[8].second, "a#FUGE#b#FUGE#c");
+  EXPECT_EQ(changes[13].second, "English#FUGE#");
+  EXPECT_EQ(changes[16], std::make_pair(2, QString::fromUtf8("造成3点伤害。")));
+  EXPECT_EQ(changes[17], std::make_pair(8, QString::fromUtf8("[未译] a#FUGE#b#FUGE#c")));
+  EXPECT_EQ(changes[18], std::make_pair(13, QString::fromUtf8("[未译] English#FUGE#")));
+  EXPECT_EQ(TextsFrom(service, atStart),
+            (std::vector<std::string>{"Deal 3 damage.", "a#FUGE#b#FUGE#c", "English#FUGE#"}));
+}
+
+TEST_F(CardPanelTest, ASupersededReloadSendsNoFurtherRequest) {
+  // A selection that lands right after one of the reload's hand-overs, made
+  // from the list's own change signal: the reload must not ask again.
+  struct Case {
+    const char* moment;
+    int row;                // the card whose change triggers the selection,
+    int element;            // once this element of it
+    const char* shownThen;  // shows this
+    std::size_t bravoRequests;
+  };
+  const std::vector<Case> cases = {
+      {"its last card shown, no request yet", 15, 2, "Bravo16", 0},
+      {"its first translation shown", 1, 3, "[未译] Bravo pending 2", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    MakeFrame();
+    MakeStoredCards(MakeRole("Alpha"), "Alpha");
+    MakeRoleWith("Bravo", {{2, "Bravo pending 2"}, {6, "Bravo pending 6"}, {11, "Bravo pending 11"}});
+    MakeRoleWith("Charlie", {{4, "Charlie pending 4"}});
+    TranslationService service(TranslationService::Answers::AtOnce);
+    CreateShownAndSettled();
+    const std::size_t atStart = service.Count();
+    bool clicked = false;
+    OnCardChange([&](int row) {
+      if (clicked || row != c.row || Element(row, c.element) != QString::fromUtf8(c.shownThen) ||
+          Element(row, 3) == "<none>")
+        return;
+      clicked = true;
+      ClickRole("Charlie");
+    });
+    ClickRole("Bravo");
+    WaitForReloads();
+    ASSERT_TRUE(clicked);
+    std::vector<std::string> expected = {"Bravo pending 2"};
+    expected.resize(c.bravoRequests);
+    expected.push_back("Charlie pending 4");
+    EXPECT_EQ(TextsFrom(service, atStart), expected);
+    EXPECT_EQ(Element(0, 2), "Charlie1");
+    EXPECT_EQ(Element(3, 3), QString::fromUtf8("[未译] Charlie pending 4"));
+    platform::CloseGuiGate();
+    window.reset();
+    CardTemplate = nullptr;
   }
-  EXPECT_EQ(changes[16].first, 2);
-  EXPECT_EQ(changes[17].first, 8);
-  EXPECT_EQ(changes[18].first, 13);
 }
 
 TEST_F(CardPanelTest, TheLastSelectionWinsOverEarlierReloads) {
@@ -176,7 +445,7 @@ TEST_F(CardPanelTest, TheLastSelectionWinsOverEarlierReloads) {
   ASSERT_EQ(window->cardList()->itemCount(), 16);
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(platform::FromQString(Element(i, 2)),
-              LocalText(TextToUtf8Edge(last) + std::to_string(i + 1)))
+              LocalText(platform::Cp936ToUtf8(last.view()) + std::to_string(i + 1)))
         << i;
 }
 

@@ -1,12 +1,13 @@
 #include "app/main_window.h"
 
 #include <QResizeEvent>
-#include <thread>
+#include <algorithm>
 
 #include "app/browser_state.h"
 #include "app/card_panel.h"
 #include "app/card_view.h"
 #include "app/role_catalogue.h"
+#include "platform/ui/item_painter.h"
 #include "platform/ui/qt_text.h"
 #include "ui_main_window.h"
 
@@ -30,20 +31,26 @@ Text CurrentRoleTitle(MainWindow& window) {
 
 }  // namespace
 
-ListLayout ComputeListLayout(int outerWidth, int outerHeight, int cardTop, int cardHeight) {
-  // Integer sums of integer inputs: the truncation toward zero of the
-  // double-precision arithmetic changes nothing.
+ListLayout ComputeListLayout(int outerWidth, int clientHeight, int cardTop, int storedCardHeight,
+                             int roleRowHeight) {
   ListLayout layout;
   layout.cardListWidth = outerWidth;
-  layout.roleListTop = cardTop + cardHeight;
+  layout.cardListHeight = std::clamp(clientHeight - cardTop - roleRowHeight, 0, storedCardHeight);
+  layout.roleListTop = cardTop + layout.cardListHeight;
   layout.roleListWidth = outerWidth;
-  layout.roleListHeight = outerHeight - (cardHeight + cardTop);
+  layout.roleListHeight = std::max(0, clientHeight - layout.roleListTop);
   return layout;
+}
+
+int RoleRowHeight(const platform::IcoListboxEx& roleList) {
+  const QSize item = platform::IconItemSize(roleList.boundTemplate(), roleList.font());
+  return 2 * roleList.frameWidth() + 2 * roleList.spacing() + item.height();
 }
 
 MainWindow::MainWindow(Text runDirectory, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()), runDirectory_(std::move(runDirectory)) {
   ui_->setupUi(this);
+  storedCardHeight_ = ui_->CardList->height();
   move(property("storedPosition").toPoint());
   connect(ui_->RoleList, &platform::IcoListboxEx::itemSelected, this,
           [this] { OnRoleSelected(*this); });
@@ -86,17 +93,15 @@ void OnMainWindowCreated(MainWindow& window) {
 }
 
 void OnMainWindowResized(MainWindow& window) {
-  const QRect outer = window.frameGeometry();
-  const QRect cards = window.cardList()->geometry();
-  const ListLayout layout =
-      ComputeListLayout(outer.width(), outer.height(), cards.top(), cards.height());
-  window.setLastLayout(layout);
   platform::IcoListboxEx* cardList = window.cardList();
   platform::IcoListboxEx* roleList = window.roleList();
-  cardList->resize(layout.cardListWidth, cardList->height());
-  // A computed height below zero shows as an empty strip.
+  const ListLayout layout =
+      ComputeListLayout(window.frameGeometry().width(), window.height(), cardList->y(),
+                        window.storedCardHeight(), RoleRowHeight(*roleList));
+  window.setLastLayout(layout);
+  cardList->resize(layout.cardListWidth, layout.cardListHeight);
   roleList->setGeometry(roleList->x(), layout.roleListTop, layout.roleListWidth,
-                        std::max(0, layout.roleListHeight));
+                        layout.roleListHeight);
 }
 
 void OnRoleSelected(MainWindow& window) {

@@ -2,24 +2,62 @@
 
 #include <QTest>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/browser_state.h"
-#include "app/browser_test_support.h"
+#include "testing/browser_test_support.h"
 #include "platform/ui/qt_text.h"
 
 namespace cb::apptest {
 namespace {
 
-TEST(ComputeListLayoutTest, RoleListBelowTheCardStripDownToTheOuterBottom) {
-  const ListLayout first = ComputeListLayout(1101, 682, 31, 738);
-  EXPECT_EQ(first.cardListWidth, 1101);
-  EXPECT_EQ(first.roleListTop, 769);
-  EXPECT_EQ(first.roleListWidth, 1101);
-  EXPECT_EQ(first.roleListHeight, -87);
-  EXPECT_EQ(ComputeListLayout(1920, 1050, 31, 738).roleListHeight, 281);
+TEST(ComputeListLayoutTest, TheRoleListKeepsOneFullRowInsideTheClientArea) {
+  // One row of roles needs 143 pixels here; the stored layout needs a client
+  // area of 31 + 738 + 143 = 912 pixels for it.
+  constexpr int kRow = 143;
+  struct Case {
+    const char* window;
+    int clientHeight, cardHeight, roleTop, roleHeight;
+  };
+  const std::vector<Case> cases = {
+      {"too low for any card", 100, 0, 31, 69},
+      {"600 high", 600, 426, 457, 143},
+      {"the restored 1101 x 682", 682, 508, 539, 143},
+      {"maximised on a 1366 x 768 screen under a 19-pixel title bar", 749, 575, 606, 143},
+      {"just tall enough", 912, 738, 769, 143},
+      {"maximised on a 1920 x 1080 screen", 1050, 738, 769, 281},
+      {"1200 high", 1200, 738, 769, 431},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    const ListLayout layout = ComputeListLayout(1101, c.clientHeight, 31, 738, kRow);
+    EXPECT_EQ(layout.cardListWidth, 1101);
+    EXPECT_EQ(layout.roleListWidth, 1101);
+    EXPECT_EQ(layout.cardListHeight, c.cardHeight);
+    EXPECT_EQ(layout.roleListTop, c.roleTop);
+    EXPECT_EQ(layout.roleListHeight, c.roleHeight);
+  }
+  // Every height from 600 to 1200: the role list ends at the client area's
+  // bottom with at least one full row; the cards give up only what that
+  // needs and have their stored 738 pixels wherever the window allows.
+  for (int h = 600; h <= 1200; ++h) {
+    SCOPED_TRACE(h);
+    const ListLayout layout = ComputeListLayout(1366, h, 31, 738, kRow);
+    EXPECT_EQ(layout.roleListTop + layout.roleListHeight, h);
+    EXPECT_GE(layout.roleListHeight, kRow);
+    EXPECT_EQ(layout.roleListTop, 31 + layout.cardListHeight);
+    EXPECT_EQ(layout.cardListHeight, std::min(738, h - 31 - kRow));
+  }
 }
 
-class MainWindowTest : public BrowserTest {};
+class MainWindowTest : public BrowserTest {
+ protected:
+  // The layout expected for the window's client height now.
+  static ListLayout Expected(const MainWindow& w) {
+    return ComputeListLayout(w.frameGeometry().width(), w.height(), 31, 738, RoleRowHeight(*w.roleList()));
+  }
+};
 
 TEST_F(MainWindowTest, FormGeometryAndTheFirstLayoutOnTheStoredSize) {
   MakeStoredCards(MakeRole("Alpha"), "a");
@@ -31,33 +69,41 @@ TEST_F(MainWindowTest, FormGeometryAndTheFirstLayoutOnTheStoredSize) {
   EXPECT_EQ(w.cardList()->property("formName").toString(), QString::fromUtf8("图标列表框EX"));
   EXPECT_EQ(w.frameComponent()->property("formName").toString(), QString::fromUtf8("窗口EX1"));
   EXPECT_EQ(w.placement, 3);
-  // The size-changed event right after creation sees the stored window.
-  EXPECT_EQ(w.lastLayout().roleListHeight, -87);
-  EXPECT_EQ(w.lastLayout().roleListTop, 769);
-  EXPECT_EQ(w.cardList()->geometry(), QRect(1, 31, 1101, 738));
-  EXPECT_EQ(w.roleList()->geometry(), QRect(0, 769, 1101, 0));
+  EXPECT_EQ(w.storedCardHeight(), 738);
+  // The size-changed event right after creation sees the stored window, too
+  // low for the stored layout: the cards give up the height of one row of
+  // roles, which ends at the bottom edge.
+  const int row = RoleRowHeight(*w.roleList());
+  EXPECT_GT(row, 96) << "a role's picture and title";
+  EXPECT_EQ(w.lastLayout().roleListHeight, row);
+  EXPECT_EQ(w.cardList()->geometry(), QRect(1, 31, 1101, 682 - 31 - row));
+  EXPECT_EQ(w.roleList()->geometry(), QRect(0, 682 - row, 1101, row));
 }
 
-TEST_F(MainWindowTest, EverySizeChangeReLaysTheListsFromTheOuterSize) {
+TEST_F(MainWindowTest, EverySizeChangeReLaysTheListsFromTheWindowsSize) {
   MakeStoredCards(MakeRole("Alpha"), "a");
   MainWindow& w = Create();
   w.showInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  auto expectLaidOut = [&](const char* when) {
-    const QRect outer = w.frameGeometry();
-    EXPECT_EQ(w.cardList()->geometry(), QRect(1, 31, outer.width(), 738)) << when;
-    EXPECT_EQ(w.roleList()->geometry().top(), 769) << when;
-    EXPECT_EQ(w.roleList()->geometry().left(), 0) << when;
-    EXPECT_EQ(w.roleList()->width(), outer.width()) << when;
-    EXPECT_EQ(w.lastLayout().roleListHeight, outer.height() - 769) << when;
+  auto expectLaidOut = [&](const std::string& when) {
+    const ListLayout expected = Expected(w);
+    EXPECT_EQ(w.cardList()->geometry(), QRect(1, 31, expected.cardListWidth, expected.cardListHeight)) << when;
+    EXPECT_EQ(w.roleList()->geometry(),
+              QRect(0, expected.roleListTop, expected.roleListWidth, expected.roleListHeight))
+        << when;
+    EXPECT_EQ(w.roleList()->geometry().bottom() + 1, w.height()) << when;
   };
   QTRY_VERIFY(w.isMaximized());
   expectLaidOut("maximised");
   w.showNormal();
-  w.resize(1000, 900);
-  QTRY_COMPARE(w.width(), 1000);
-  expectLaidOut("resized");
-  EXPECT_EQ(w.roleList()->height(), w.frameGeometry().height() - 769);
+  // Low windows take height from the cards; taller ones give it back.
+  for (int h : {600, 682, 900, 1200, 700, 1000}) {
+    w.resize(1101, h);
+    QTRY_COMPARE(w.height(), h);
+    expectLaidOut("resized to " + std::to_string(h));
+  }
+  EXPECT_EQ(w.cardList()->height(), 738);
+  EXPECT_EQ(w.roleList()->geometry().top(), 769) << "the stored layout where the window is tall enough";
 }
 
 TEST_F(MainWindowTest, RolesInFolderSearchOrderWithTitlesAndPictures) {
@@ -67,13 +113,9 @@ TEST_F(MainWindowTest, RolesInFolderSearchOrderWithTitlesAndPictures) {
   std::filesystem::create_directories(temp.path() / "Configuration" / "Alpha" / "nested");
   WriteFile(temp.path() / "Configuration" / "plain.jpg", JpegOf(Qt::green, 4, 4));
 
-  // The order the file system lists the folders in, dot-folders left out.
-  std::vector<std::string> expected;
-  for (const auto& entry : std::filesystem::directory_iterator(temp.path() / "Configuration")) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_directory() && name[0] != '.') expected.push_back(name);
-  }
-  ASSERT_EQ(expected.size(), 4u);
+  // The folder search's order (NTFS order: by upper-cased UTF-16 units),
+  // dot-folders left out.
+  const std::vector<std::string> expected = {"Alpha", "Bravo", "剑圣", "月之女祭司"};
 
   MainWindow& w = Create();
   ASSERT_EQ(w.roleList()->itemCount(), 4);
@@ -85,7 +127,8 @@ TEST_F(MainWindowTest, RolesInFolderSearchOrderWithTitlesAndPictures) {
       EXPECT_FALSE(item->picture) << "a role without its picture is listed without one";
     } else {
       ASSERT_TRUE(item->picture) << name;
-      EXPECT_EQ(item->picture->size(), QSize(40, 30));
+      EXPECT_EQ(item->given->size(), QSize(40, 30));
+      EXPECT_EQ(item->picture->size(), QSize(96, 72));  // as drawn: the icon box, aspect kept
     }
   }
   EXPECT_EQ(w.roleList()->currentItem(), 0);

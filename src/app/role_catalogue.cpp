@@ -5,9 +5,9 @@
 #include "files/subfolders.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/path_separator.h"
-#include "text/read_file.h"
+#include "files/read_file.h"
 
 namespace cb {
 
@@ -16,10 +16,12 @@ void FillRoleList(MainWindow& window) {
   const Text folder = TextConcat(window.runDirectory(), separator, "Configuration");
   TextList paths;
   ListSubfolders(folder, paths, {.fullPath = true});
+  // Role pictures are decoded no larger than the icon they are shown as.
+  const platform::PictureFit iconFit = window.roleList()->iconFit();
   for (const Text& path : paths.items()) {
     const Text name = PathTitle(path);
     platform::Picture picture =
-        platform::LoadImageEx(ReadWholeFile(TextConcat(path, separator, name, ".jpg")));
+        platform::LoadImageEx(ReadWholeFile(TextConcat(path, separator, name, ".jpg")), iconFit);
     platform::InsertItem_IcoListboxEx(window.roleList(), -1, 1, picture, PathTitle(path));
     platform::DestroyImageEx(picture);
   }

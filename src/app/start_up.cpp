@@ -12,7 +12,7 @@
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
 #include "text/fatal.h"
-#include "text/run_directory.h"
+#include "files/run_directory.h"
 
 namespace cb {
 namespace {
@@ -59,7 +59,8 @@ int RunCardBrowser(int argc, char** argv) {
   delete window;
   SetFatalPresenter(nullptr);
   if (RunningReloads.load() > 0) {
-    // Reload threads still running would meet static destructors.
+    // Card panel threads still running (perhaps blocked in a request for
+    // minutes) would meet static destructors: end without waiting for them.
     ReleaseAtExit();
     platform::ExitProcessNow(status);
   }

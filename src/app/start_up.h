@@ -1,7 +1,7 @@
 // The program's start-up, message loop and end.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

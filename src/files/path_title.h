@@ -1,7 +1,7 @@
 // The display title of a path.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "files/text_list_order.h"
-#include "text/concat.h"
-#include "text/find_file.h"
+#include "base/concat.h"
+#include "files/find_file.h"
 #include "text/list.h"
 #include "text/path_separator.h"
 #include "text/slice.h"

@@ -1,7 +1,7 @@
 // Listing the sub-folders of a folder.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 
@@ -13,9 +13,10 @@ struct ListSubfoldersOptions {
 };
 
 // Appends the sub-folders of `folder` (a "/" is added unless it ends in one;
-// the empty text lists "/") in the order the file system gives them, leaving
-// out every name that begins with "."; the list is never cleared. Returns the
-// list's count afterwards, unchanged when the folder cannot be read.
+// the empty text lists "/") in the order the folder search gives them (NTFS
+// order, see FindFile), leaving out every name that begins with "."; the
+// list is never cleared. Returns the list's count afterwards, unchanged when
+// the folder cannot be read.
 int ListSubfolders(const Text& folder, TextList& list, ListSubfoldersOptions options = {});
 
 }  // namespace cb

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "base/concat.h"
 #include "text/local.h"
+#include "testing/temp_folder.h"
 
 namespace cb {
 namespace {
@@ -76,6 +78,19 @@ TEST_F(ListSubfoldersTest, MissingFolderLeavesTheList) {
   EXPECT_EQ(ListSubfolders(Text(folder_.bytes() + "/absent"), list), 1);
   EXPECT_EQ(ListSubfolders(Text(folder_.bytes() + "/file.txt"), list), 1);
   EXPECT_EQ(list, TextList{"kept"});
+}
+
+TEST(ListSubfolders, RolesInNtfsOrderUnderEitherNaming) {
+  testsupport::TempFolder temp;
+  for (const char* name : {"月之女祭司", "paladin", "Necromancer"}) temp.MakeFolder(name);
+  fs::create_directory(temp.path() / LocalText("剑圣").bytes());  // raw 936, as unpacked
+  const Text folder = LocalText(temp.path().string());
+  TextList list;
+  EXPECT_EQ(ListSubfolders(folder, list, {.fullPath = true}), 4);
+  std::vector<Text> expected;
+  for (const char* name : {"Necromancer", "paladin", "剑圣", "月之女祭司"})
+    expected.push_back(TextConcat(folder, "/", LocalText(name)));
+  EXPECT_EQ(list.items(), expected);
 }
 
 TEST(ListSubfolders, EmptyFolderTextListsTheRoot) {

@@ -1,7 +1,7 @@
 // Ordering text lists by the locale order of their texts.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

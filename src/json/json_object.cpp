@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/number_text.h"
 #include "text/replace.h"
 #include "text/split.h"

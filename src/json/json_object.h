@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "platform/script/script_host.h"
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/script/script_host.h"
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/local.h"
 
 namespace cb {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "text/fatal_test_support.h"
+#include "testing/fatal_test_support.h"
 
 namespace cb {
 namespace {

@@ -1,7 +1,7 @@
 // Comparing texts.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "text/concat.h"
+#include "base/concat.h"
 
 namespace cb {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -7,7 +7,8 @@
 #include <new>
 #include <thread>
 
-#include "text/fatal_test_support.h"
+#include "platform/codepage/codepage.h"
+#include "testing/fatal_test_support.h"
 #include "text/local.h"
 
 namespace cb {
@@ -33,7 +34,7 @@ TEST(FatalTextTest, PiecesAppearOnlyWhenGiven) {
 }
 
 void ShowCaptionAndMessage(const Text& caption, const Text& message) {
-  const std::string shown = "[" + TextToUtf8Edge(caption) + "]" + TextToUtf8Edge(message);
+  const std::string shown = "[" + platform::Cp936ToUtf8(caption.view()) + "]" + platform::Cp936ToUtf8(message.view());
   std::fputs(shown.c_str(), stderr);
 }
 

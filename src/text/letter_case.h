@@ -2,7 +2,7 @@
 // dangling lead byte) are copied unchanged, second bytes included.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -1,7 +1,7 @@
 // Operations on TextList, the ordered value list of texts addressed from 1.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

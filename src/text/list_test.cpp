@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/fatal_test_support.h"
+#include "testing/fatal_test_support.h"
 
 namespace cb {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

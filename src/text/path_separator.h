@@ -1,4 +1,5 @@
-// The path separator of this port: "/" wherever a Windows path would have "\\".
+// The path separator: "/" wherever a Windows path would have "\\", so data
+// paths built from Windows-style rules work on this file system.
 #pragma once
 
 namespace cb {

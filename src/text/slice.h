@@ -2,7 +2,7 @@
 // two-byte character in half (callers rely on that, e.g. TextLeft(t, 1)).
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

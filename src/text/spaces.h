@@ -2,7 +2,7 @@
 // are not spaces).
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text_reference_for_tests.h"
+#include "testing/text_reference.h"
 
 namespace cb {
 namespace {

@@ -4,7 +4,7 @@
 // here); any other number converts nothing.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

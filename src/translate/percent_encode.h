@@ -1,7 +1,7 @@
 // Percent-encoding of form values.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

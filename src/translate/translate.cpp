@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "text/concat.h"
+#include "base/concat.h"
 #include "translate/percent_encode.h"
 #include "translate/translate_at.h"
 #include "translate/translation_reply.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "text/types.h"
+#include "base/types.h"
 #include "translate/translation_url.h"
 
 namespace cb {

@@ -6,7 +6,7 @@
 
 #include "json/json_object.h"
 #include "platform/script/script_host.h"
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/number_text.h"
 #include "translate/code_page.h"
 

@@ -1,7 +1,7 @@
 // Reading the translation service's JSON reply, apart from the request.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -1,7 +1,7 @@
 // The translation service's endpoint, a constant of each program's build.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -1,7 +1,7 @@
 // Cookie text: name=value items separated by ";" (merged texts use "; ").
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

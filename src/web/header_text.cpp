@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/find.h"
 #include "text/letter_case.h"
 #include "text/slice.h"

@@ -1,7 +1,7 @@
 // Header block text: lines "name:value" separated by "\r\n".
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

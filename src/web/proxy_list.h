@@ -1,7 +1,7 @@
 // Choosing the proxy for a request from a Windows-style proxy list.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -2,7 +2,7 @@
 // the URL that was asked for.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

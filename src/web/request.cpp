@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "text/bytes.h"
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/find.h"
 #include "text/letter_case.h"
 #include "text/slice.h"

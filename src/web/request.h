@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/http/http.h"
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -13,7 +13,7 @@
 #include "platform/http/http.h"
 #include "testing/loopback_proxy.h"
 #include "testing/loopback_server.h"
-#include "text/concat.h"
+#include "base/concat.h"
 
 namespace cb {
 namespace {

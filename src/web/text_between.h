@@ -2,7 +2,7 @@
 // of a marker, used to pick values out of headers, URLs and script replies.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

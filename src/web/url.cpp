@@ -1,6 +1,6 @@
 #include "web/url.h"
 
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/find.h"
 #include "text/letter_case.h"
 #include "text/number_text.h"

@@ -2,7 +2,7 @@
 // without a scheme is read as "http://".
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -5,41 +5,30 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
-#include "app/browser_test_support.h"
+#include "testing/browser_test_support.h"
+#include "testing/child_process.h"
+#include "testing/translation_service.h"
 #include "testing/loopback_server.h"
-#include "tests/e2e/child_process.h"
 
 namespace cb::e2e {
 namespace {
 
+using apptest::FormFor;
 using namespace std::chrono_literals;
+using testsupport::ChildExit;
+using testsupport::ChildProcess;
+using testsupport::EnvironmentWith;
 using testsupport::LoopbackServer;
+using testsupport::PlaceProgram;
+using testsupport::ReadFileBytes;
 using testsupport::RecordedRequest;
 using testsupport::Reply;
 using testsupport::ScriptedReply;
 
 constexpr char kPath[] = "/translationopenseviceapp/trans/TranslateTextAddAlignment.do";
-
-// Every byte of the UTF-8 form as "%" and two upper-case hex digits.
-std::string PercentAll(std::string_view utf8) {
-  std::string out;
-  char piece[4];
-  for (unsigned char byte : utf8) {
-    std::snprintf(piece, sizeof piece, "%%%02X", byte);
-    out += piece;
-  }
-  return out;
-}
-
-// The form body the translation of one description posts.
-std::string FormFor(std::string_view descriptionUtf8) {
-  return "srcLanguage=en&tgtLanguage=zh&srcText=" + PercentAll(descriptionUtf8) +
-         "&viewType=&source=&bizType=general";
-}
 
 // The head of every translation request as it goes out on the wire.
 std::string HeadFor(std::size_t bodyLength) {
@@ -182,6 +171,28 @@ TEST_F(ProgramRun, AHostileServiceStillGivesACleanStartAndEnd) {
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(child->Running()) << ReadFileBytes(temp.path() / "stderr.txt");
   ExpectCleanEndOn(*child, SIGTERM);
+}
+
+TEST_F(ProgramRun, EndsPromptlyOnSigtermWhileAStartUpRequestHangs) {
+  // A service that takes each request and never answers: the start-up's
+  // first translation hangs, and the program still ends at once, cleanly.
+  const auto role = MakeRole("Alpha");
+  MakeStoredCards(role, "card");
+  MakeCard(role, 3, "pending", "Deal 3 damage.");
+  MakeCard(role, 8, "pending", "Draw two.");
+  LoopbackServer silent([](const RecordedRequest&) { return ScriptedReply{"", true, false}; },
+                        {.tls = true, .port = CB_E2E_PORT});
+  auto child = Start();
+  ASSERT_TRUE(WaitFor([&] { return silent.RequestCount() >= 1; }, 60s))
+      << "stderr:\n" << ReadFileBytes(temp.path() / "stderr.txt");
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(child->Running()) << ReadFileBytes(temp.path() / "stderr.txt");
+  ASSERT_TRUE(child->Signal(SIGTERM));
+  const auto end = child->Wait(10s);
+  ASSERT_TRUE(end.has_value()) << "still running 10 s after SIGTERM with a request hanging";
+  EXPECT_TRUE(end->Clean()) << end->Describe();
+  EXPECT_EQ(silent.RequestCount(), 1u);
+  EXPECT_EQ(silent.Requests()[0].body, FormFor("Deal 3 damage."));
 }
 
 TEST_F(ProgramRun, AnUnreachableServiceStillGivesACleanStartAndEnd) {

@@ -8,26 +8,21 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/codepage/codepage.h"
 #include "app/browser_state.h"
-#include "app/browser_test_support.h"
+#include "testing/browser_test_support.h"
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
 #include "testing/loopback_server.h"
+#include "testing/translation_endpoint.h"
 #include "tools/translation_standin.h"
 #include "translate/translation_url.h"
 
 namespace cb {
-namespace {
-std::mutex endpointMutex;
-std::string endpoint = "https://127.0.0.1:9/none";
-}  // namespace
 
 // This test program's own endpoint: each test points it at its service, so
 // no fixed port is needed.
-Text TranslationUrl() {
-  std::lock_guard lock(endpointMutex);
-  return Text(endpoint);
-}
+Text TranslationUrl() { return Text(testsupport::TranslationEndpoint::Get()); }
 
 namespace e2e {
 namespace {
@@ -43,8 +38,7 @@ using testsupport::Reply;
 class TranslationService {
  public:
   explicit TranslationService(std::chrono::milliseconds delay) : delayMs_(delay.count()) {
-    std::lock_guard lock(endpointMutex);
-    endpoint = server_.Url(standin::kEndpointPath);
+    testsupport::TranslationEndpoint::Set(server_.Url(standin::kEndpointPath));
   }
 
   std::vector<std::string> Texts() const {
@@ -170,7 +164,8 @@ TEST_F(RoleSelection, StartUpThenAClickReloadEveryCardAndTranslateThePendingOnes
   MakeRoleWithPending("Bravo", pending);
   TranslationService service(30ms);
   CreateShown();
-  const std::string first = TextToUtf8Edge(CurrentRole);
+  ExpectReloadsEnd();  // the start-up's translations follow the window
+  const std::string first = platform::Cp936ToUtf8(CurrentRole.view());
   const std::string second = OtherRole("Alpha", "Bravo");
   ExpectCardsOf(first, pending);
 
@@ -204,6 +199,7 @@ TEST_F(RoleSelection, QuickSuccessiveSelectionsEndOnTheLastRolesCards) {
   for (const char* role : {"Alpha", "Bravo", "Charlie"}) MakeRoleWithPending(role, all);
   TranslationService service(5ms);
   CreateShown();
+  ExpectReloadsEnd();
   const std::size_t atStart = service.Count();
   EXPECT_EQ(atStart, 16u);
 
@@ -228,6 +224,7 @@ TEST_F(RoleSelection, ClosingDuringAReloadsTranslationsNeitherCrashesNorHangs) {
   MakeRoleWithPending("Bravo", {2, 3, 4, 5, 6});
   TranslationService service(0ms);
   CreateShown();
+  ExpectReloadsEnd();
   const std::size_t atStart = service.Count();
   service.SetDelay(400ms);
   ClickRole(OtherRole("Alpha", "Bravo"));

@@ -4,7 +4,10 @@
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ucol.h>
+#include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <array>
 #include <climits>
@@ -211,6 +214,64 @@ std::string EncodeUtf8(std::u16string_view units) {
 std::string Utf8To936(std::string_view utf8) { return Encode936(DecodeUtf8(utf8)); }
 
 std::string Cp936ToUtf8(std::string_view cp936) { return EncodeUtf8(Decode936(cp936)); }
+
+bool IsValidUtf8(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+  const int32_t length = ClampLength(bytes.size());
+  if (static_cast<std::size_t>(length) != bytes.size()) return false;
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+bool IsValid936(std::string_view bytes) {
+  const PairTable& pairs = Pairs();
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x81 || byte == 0xFF) continue;
+    if (i + 1 == n || bytes[i + 1] == '\0') return false;
+    const auto trail = static_cast<unsigned char>(bytes[++i]);
+    if (pairs[static_cast<std::size_t>((byte - 0x80) * 256 + trail)] == 0) return false;
+  }
+  return true;
+}
+
+std::string FileNameTo936(std::string_view name) {
+  if (!IsValidUtf8(name) && IsValid936(name)) return std::string(name);
+  return Utf8To936(name);
+}
+
+std::string FilePathTo936(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    out += FileNameTo936(path.substr(start, slash - start));
+    if (slash == std::string_view::npos) return out;
+    out += '/';
+    start = slash + 1;
+  }
+}
+
+std::u16string FileNameUnits(std::string_view name) {
+  if (!IsValidUtf8(name) && IsValid936(name)) return Decode936(name);
+  return DecodeUtf8(name);
+}
+
+std::u16string UpcaseUnits(std::u16string_view units) {
+  std::u16string out(units);
+  for (char16_t& unit : out) {
+    if (U16_IS_SURROGATE(unit)) continue;
+    const UChar32 upper = u_toupper(unit);
+    if (upper <= 0xFFFF) unit = static_cast<char16_t>(upper);
+  }
+  return out;
+}
 
 int CollateZhCn(std::u16string_view a, std::u16string_view b) {
   UCollator* collator = ThreadCollator();

@@ -29,6 +29,33 @@ std::string EncodeUtf8(std::u16string_view units);
 std::string Utf8To936(std::string_view utf8);
 std::string Cp936ToUtf8(std::string_view cp936);
 
+// True when the bytes are well-formed UTF-8: no overlong forms, no encoded
+// surrogates, nothing past U+10FFFF, no cut sequence.
+bool IsValidUtf8(std::string_view bytes);
+
+// True when every character of the bytes has a 936 mapping: single bytes
+// (0x80 and 0xFF included) and mapped pairs; an unmapped pair or a lead
+// byte at the end or before a zero byte makes it false.
+bool IsValid936(std::string_view bytes);
+
+// A file name as the file system holds it, in 936: a valid UTF-8 name is
+// converted (characters 936 lacks become "?", one per UTF-16 unit); a name
+// that is not UTF-8 but valid 936 (a folder unpacked from a Windows archive
+// as it was) is kept as it is; any other name is converted as UTF-8 with
+// each bad sequence as "?".
+std::string FileNameTo936(std::string_view name);
+
+// FileNameTo936 applied to each "/"-separated component of a path.
+std::string FilePathTo936(std::string_view path);
+
+// The UTF-16 form of a file name: its UTF-8 decoding, or its 936 decoding
+// for a name that only 936 reads (then U+FFFD for each bad UTF-8 sequence).
+std::u16string FileNameUnits(std::string_view name);
+
+// Every UTF-16 unit upper-cased on its own by its simple mapping, as an
+// NTFS upcase table does; surrogate units stay as they are.
+std::u16string UpcaseUnits(std::u16string_view units);
+
 // Locale order of two UTF-16 texts under the "zh-CN" collator (digits and
 // Latin before Han, Han in pinyin order): negative, 0 or positive. The
 // collator is opened once per thread and reused.

@@ -139,6 +139,57 @@ TEST(Utf8, ShorthandsThrough936) {
   EXPECT_EQ(Cp936ToUtf8("\xD6"), "?");
 }
 
+TEST(FileNames, UnicodeFirstThenRaw936ThenQuestionMarks) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool utf8;
+    bool cp936;
+    std::string expected;  // FileNameTo936
+    std::u16string units;  // FileNameUnits
+  };
+  const Case cases[] = {
+      {"ASCII", "Card 1.jpg", true, true, "Card 1.jpg", u"Card 1.jpg"},
+      {"UTF-8 that also reads as 936", "剑圣", true, true, "\xBD\xA3\xCA\xA5", u"剑圣"},
+      {"raw 936 folder", "\xBD\xA3\xCA\xA5", false, true, "\xBD\xA3\xCA\xA5", u"剑圣"},
+      {"raw 936 file", "\xBF\xA8\xC5\xC6" "1.jpg", false, true, "\xBF\xA8\xC5\xC6" "1.jpg",
+       u"卡牌1.jpg"},
+      {"overlong UTF-8 is a 936 pair", "\xC0\xAF", false, true, "\xC0\xAF", u"蜡"},
+      {"UTF-8 Latin-1", "é", true, true, "\xA8\xA6", u"é"},
+      {"UTF-8 beyond 936", "a😀", true, true, "a??", u"a😀"},
+      {"lead byte at the end", "a\x81", false, false, "a?", u"a\uFFFD"},
+      {"Latin-1 byte alone", "caf\xE9", false, false, "caf?", u"caf\uFFFD"},
+      {"unmapped pair", "\x81\x7F" "x", false, false, "?\x7F" "x", u"\uFFFD\x7F" "x"},
+      {"0xFF then a lone lead", "\xFF\xFE", false, false, "??", u"\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsValidUtf8(c.name), c.utf8) << c.what;
+    EXPECT_EQ(IsValid936(c.name), c.cp936) << c.what;
+    EXPECT_EQ(FileNameTo936(c.name), c.expected) << c.what;
+    EXPECT_EQ(FileNameUnits(c.name), c.units) << c.what;
+  }
+  // Each component of a path on its own: a UTF-8 folder above a raw one.
+  EXPECT_EQ(FilePathTo936("/home/数据/\xBD\xA3\xCA\xA5/x\x81"),
+            "/home/\xCA\xFD\xBE\xDD/\xBD\xA3\xCA\xA5/x?");
+}
+
+TEST(UpcaseUnits, SimpleMappingPerUnit) {
+  const struct {
+    std::u16string in;
+    std::u16string out;
+  } cases[] = {
+      {u"abc XYZ 09_", u"ABC XYZ 09_"},
+      {u"éà", u"ÉÀ"},
+      {u"ß", u"ß"},            // no single upper-case unit
+      {u"ÿı", u"\u0178I"},     // y with diaeresis; dotless i
+      {u"\u01C6", u"\u01C4"},  // dž
+      {u"剑圣", u"剑圣"},
+      {u"😀𐐨", u"😀𐐨"},       // surrogates stay, even a letter's (Deseret)
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UpcaseUnits(c.in), c.out);
+}
+
 TEST(CollateZhCn, DigitsThenLatinThenHanInPinyinOrder) {
   const std::vector<std::u16string> expected = {
       u"1", u"10", u"2", u"a", u"B", u"z", u"阿", u"白", u"陈", u"李", u"王", u"张",

@@ -4,13 +4,27 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <tuple>
+#include <vector>
+
+#include "platform/codepage/codepage.h"
 
 namespace cb::platform {
 
 struct DirectoryReader::Impl {
+  // A name as the file system holds it, with its place in the listing order.
+  struct Name {
+    std::string raw;
+    std::u16string upcased;
+    std::u16string units;
+  };
+
   DIR* dir = nullptr;
-  int dotsGiven = 0;  // "." and ".." come first, as Windows lists them
+  std::vector<Name> names;  // ".", ".." and then the rest, in listing order
+  std::size_t next = 0;
 
   ~Impl() {
     if (dir != nullptr) closedir(dir);
@@ -47,29 +61,37 @@ DirectoryReader::~DirectoryReader() = default;
 DirectoryReader::DirectoryReader(DirectoryReader&&) noexcept = default;
 DirectoryReader& DirectoryReader::operator=(DirectoryReader&&) noexcept = default;
 
-bool DirectoryReader::Open(const std::string& utf8Folder) {
+bool DirectoryReader::Open(const std::string& nativeFolder) {
   Close();
-  DIR* dir = opendir(utf8Folder.c_str());
+  DIR* dir = opendir(nativeFolder.c_str());
   if (dir == nullptr) return false;
-  impl_ = std::make_unique<Impl>();
-  impl_->dir = dir;
+  auto impl = std::make_unique<Impl>();
+  impl->dir = dir;
+  std::vector<Impl::Name> rest;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    Impl::Name name{entry->d_name, {}, FileNameUnits(entry->d_name)};
+    name.upcased = UpcaseUnits(name.units);
+    rest.push_back(std::move(name));
+  }
+  std::sort(rest.begin(), rest.end(), [](const Impl::Name& a, const Impl::Name& b) {
+    return std::tie(a.upcased, a.units, a.raw) < std::tie(b.upcased, b.units, b.raw);
+  });
+  // Windows lists both dots first in every folder but a drive's root.
+  impl->names.reserve(rest.size() + 2);
+  impl->names.push_back({".", {}, {}});
+  impl->names.push_back({"..", {}, {}});
+  std::move(rest.begin(), rest.end(), std::back_inserter(impl->names));
+  impl_ = std::move(impl);
   return true;
 }
 
 bool DirectoryReader::IsOpen() const { return impl_ != nullptr; }
 
 std::optional<DirectoryEntry> DirectoryReader::Next() {
-  if (!impl_) return std::nullopt;
-  if (impl_->dotsGiven < 2) {
-    const char* name = impl_->dotsGiven == 0 ? "." : "..";
-    ++impl_->dotsGiven;
-    return DirectoryEntry{name, AttributesOf(impl_->dir, name)};
-  }
-  while (const dirent* entry = readdir(impl_->dir)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    return DirectoryEntry{entry->d_name, AttributesOf(impl_->dir, entry->d_name)};
-  }
-  return std::nullopt;
+  if (!impl_ || impl_->next >= impl_->names.size()) return std::nullopt;
+  const std::string& raw = impl_->names[impl_->next++].raw;
+  return DirectoryEntry{FileNameTo936(raw), AttributesOf(impl_->dir, raw.c_str())};
 }
 
 void DirectoryReader::Close() { impl_.reset(); }

@@ -16,12 +16,15 @@ inline constexpr std::uint32_t kFileFolder = 16;    // directory (links followed
 inline constexpr std::uint32_t kFileArchive = 32;   // regular file
 
 struct DirectoryEntry {
-  std::string name;  // UTF-8 (bytes as the file system holds them)
+  std::string name;  // 936, as FileNameTo936 gives it
   std::uint32_t attributes = 0;
 };
 
-// One open folder, read entry by entry: "." and ".." first, then the rest in
-// the file system's order. Move-only; destroying it closes the folder.
+// One open folder, read entry by entry in the order NTFS lists a folder:
+// "." and ".." first, then the names by their upper-cased UTF-16 form
+// (FileNameUnits, then UpcaseUnits), compared unit by unit; names equal
+// there follow their own UTF-16 form, then their bytes. The names are read
+// when the folder is opened. Move-only; destroying it closes the folder.
 class DirectoryReader {
  public:
   DirectoryReader();
@@ -29,10 +32,11 @@ class DirectoryReader {
   DirectoryReader(DirectoryReader&&) noexcept;
   DirectoryReader& operator=(DirectoryReader&&) noexcept;
 
-  // Opens a UTF-8 folder path; false (and closed) on failure.
-  bool Open(const std::string& utf8Folder);
+  // Opens a folder by the path the file system knows it by (NativePath of
+  // a 936 path); false (and closed) on failure.
+  bool Open(const std::string& nativeFolder);
   bool IsOpen() const;
-  // The next entry, or nothing at the end or on a read error.
+  // The next entry, or nothing at the end.
   std::optional<DirectoryEntry> Next();
   void Close();
 

@@ -27,9 +27,9 @@ class Descriptor {
 
 }  // namespace
 
-std::string ReadRegularFile(const std::string& utf8Path) {
+std::string ReadRegularFile(const std::string& nativePath) {
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
-  Descriptor file(open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  Descriptor file(open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.get() < 0) return {};
   struct stat info {};
   if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};

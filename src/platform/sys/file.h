@@ -5,10 +5,11 @@
 
 namespace cb::platform {
 
-// The content of the regular file at a UTF-8 path, read under a shared
-// flock taken without waiting. Anything but a regular file, a file locked
-// exclusively by another holder, an open or read failure all give an empty
-// string; a file that shrinks while read gives what arrived.
-std::string ReadRegularFile(const std::string& utf8Path);
+// The content of the regular file at a path as the file system names it
+// (NativePath of a 936 path), read under a shared flock taken without
+// waiting. Anything but a regular file, a file locked exclusively by another
+// holder, an open or read failure all give an empty string; a file that
+// shrinks while read gives what arrived.
+std::string ReadRegularFile(const std::string& nativePath);
 
 }  // namespace cb::platform

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/ui/boxed_text.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/qt_text.h"
 
@@ -30,6 +31,26 @@ QSize ElementTemplate::itemSize() const {
   for (const ElementLayout& layout : elements_)
     if (layout.kind != ElementLayout::Kind::Unset) bounds = bounds.united(layout.rect);
   return QSize(bounds.right() + 1, bounds.bottom() + 1);
+}
+
+int ElementTemplate::elementFor(ElementPurpose purpose) const {
+  for (std::size_t i = 0; i < elements_.size(); ++i)
+    if (elements_[i].purpose == purpose && elements_[i].kind == ElementLayout::Kind::Text)
+      return static_cast<int>(i);
+  return -1;
+}
+
+Picture ElementTemplate::fitElementPicture(int element, const Picture& given) {
+  if (element < 0 || static_cast<std::size_t>(element) >= elements_.size() || !given) return {};
+  ElementLayout& layout = elements_[static_cast<std::size_t>(element)];
+  const PictureFit fit{layout.rect.size(), list_->pictureRatio()};
+  Picture fitted = layout.lastFitted.lock();
+  if (!fitted || layout.lastGiven.lock() != given || FitPictureToBox(fitted, fit) != fitted) {
+    fitted = FitPictureToBox(given, fit);
+    layout.lastGiven = given;
+    layout.lastFitted = fitted;
+  }
+  return fitted;
 }
 
 QFont FontFromBlock(const Bytes& fontBlock) {
@@ -72,19 +93,44 @@ void ControlSetElemAttribute_Text(TemplateHandle templ, int element, int left, i
   templ->list()->templateChanged();
 }
 
+void ControlSetElemPurpose(TemplateHandle templ, int element, ElementPurpose purpose) {
+  if (ElementLayout* layout = Element(templ, element)) layout->purpose = purpose;
+}
+
+PictureFit ControlGetElemFit(TemplateHandle templ, int element) {
+  const ElementLayout* layout = Element(templ, element);
+  if (!layout) return PictureFit{};
+  return PictureFit{layout->rect.size(), templ->list()->pictureRatio()};
+}
+
 void ControlSetElemData_Imsge(TemplateHandle templ, int itemIndex, int element,
                               const Picture& picture) {
-  if (!Element(templ, element)) return;
-  templ->list()->setElementValue(itemIndex, element, ElementValue{picture, {}, {}}, true, false);
+  const ElementLayout* layout = Element(templ, element);
+  if (!layout || itemIndex < 0 || itemIndex >= templ->list()->itemCount()) return;
+  ElementValue value;
+  value.given = picture;
+  if (layout->kind == ElementLayout::Kind::Image)
+    value.picture = templ->fitElementPicture(element, picture);
+  templ->list()->setElementValue(itemIndex, element, value, true, false);
 }
+
+ElementText::ElementText(const Text& text) : text_(ToQString(text)) {}
 
 void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element, const Text& text,
                              std::optional<std::int32_t> extra) {
-  if (!Element(templ, element)) return;
-  std::optional<QRgb> colour;
-  if (extra) colour = static_cast<QRgb>(static_cast<std::uint32_t>(*extra));
-  templ->list()->setElementValue(itemIndex, element, ElementValue{{}, ToQString(text), colour},
-                                 false, true);
+  ControlSetElemData_Text(templ, itemIndex, element, ElementText(text), extra);
+}
+
+void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element,
+                             const ElementText& text, std::optional<std::int32_t> extra) {
+  const ElementLayout* layout = Element(templ, element);
+  if (!layout || itemIndex < 0 || itemIndex >= templ->list()->itemCount()) return;
+  ElementValue value;
+  value.text = text.text();
+  if (extra) value.colour = static_cast<QRgb>(static_cast<std::uint32_t>(*extra));
+  if (layout->kind == ElementLayout::Kind::Text)
+    value.lines = BoxedText::Block(value.text, layout->font, layout->rect.size());
+  templ->list()->setElementValue(itemIndex, element, value, false, true);
 }
 
 }  // namespace cb::platform

@@ -9,23 +9,34 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 #include <QRect>
 #include <QSize>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb::platform {
+
+// What a text element tells about its item, for assistive technology and
+// tooltips.
+enum class ElementPurpose { None, Name, Description };
 
 struct ElementLayout {
   enum class Kind { Unset, Image, Text };
   Kind kind = Kind::Unset;
   QRect rect;
   QFont font;
+  ElementPurpose purpose = ElementPurpose::None;
+  // The last picture given to this element and the drawn-size picture made
+  // from it: items that share a picture (the frame) share the drawn one too.
+  std::weak_ptr<const QImage> lastGiven;
+  std::weak_ptr<const QImage> lastFitted;
 };
 
 class ElementTemplate {
@@ -37,6 +48,10 @@ class ElementTemplate {
   const std::vector<ElementLayout>& elements() const { return elements_; }
   // The size of one item: the union of the element rectangles and the origin.
   QSize itemSize() const;
+  // The element of that purpose, or -1.
+  int elementFor(ElementPurpose purpose) const;
+  // The picture of a picture element as drawn: its box times the list's ratio.
+  Picture fitElementPicture(int element, const Picture& given);
 
  private:
   IcoListboxEx* list_;
@@ -63,14 +78,46 @@ void ControlSetElemAttribute_Imsge(TemplateHandle templ, int element, int left, 
 void ControlSetElemAttribute_Text(TemplateHandle templ, int element, int left, int top,
                                   int width, int height, const Bytes& fontBlock);
 
+// What the element's text says about the item (GUI thread). The list then
+// gives the Name element's text as the item's accessible name and display
+// text, the Description element's as its accessible description, and both
+// as its tooltip.
+void ControlSetElemPurpose(TemplateHandle templ, int element, ElementPurpose purpose);
+
+// How to decode a picture for that element so that it is kept at the size it
+// is drawn at: the element's box and the list's device pixel ratio. Asked on
+// the GUI thread; the value may travel to the thread that decodes. An unknown
+// element gives an empty box.
+PictureFit ControlGetElemFit(TemplateHandle templ, int element);
+
 // That element of that item shows the picture (an empty handle clears it).
+// The item keeps it at the size it is drawn at (the element box times the
+// list's device pixel ratio), scaled once here unless it already is.
 // An item or element outside the list or template changes nothing.
 void ControlSetElemData_Imsge(TemplateHandle templ, int itemIndex, int element,
                               const Picture& picture);
 
+// A text made ready for an element: converted to the UI's characters once,
+// on whichever thread makes it, so that a huge text costs the GUI thread
+// nothing but the layout of what shows. Safe to make and hand over on any
+// thread.
+class ElementText {
+ public:
+  ElementText() = default;
+  explicit ElementText(const Text& text);
+  const QString& text() const { return text_; }
+
+ private:
+  QString text_;
+};
+
 // That element of that item shows the text, in the colour extra (0xAARRGGBB)
-// when given, else in the list's text colour.
+// when given, else in the list's text colour. The lines that show are laid
+// out here, once (boxed_text.h).
 void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element, const Text& text,
+                             std::optional<std::int32_t> extra = std::nullopt);
+void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element,
+                             const ElementText& text,
                              std::optional<std::int32_t> extra = std::nullopt);
 
 // The font a font block names (exposed for tests).

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 
 #include "platform/ui/element_template.h"
 #include "platform/ui/item_painter.h"
@@ -14,7 +15,7 @@ namespace cb::platform {
 // The items of one list, as values.
 class IconItemModel : public QAbstractListModel {
  public:
-  using QAbstractListModel::QAbstractListModel;
+  explicit IconItemModel(IcoListboxEx* list) : QAbstractListModel(list), list_(list) {}
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : static_cast<int>(items_.size());
@@ -23,8 +24,21 @@ class IconItemModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     const IconItem* it = item(index.row());
     if (!it || !index.isValid()) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return it->title;
-    return {};
+    const QString* name = elementText(*it, ElementPurpose::Name);
+    const QString* description = elementText(*it, ElementPurpose::Description);
+    switch (role) {
+      case Qt::DisplayRole:
+        return name ? *name : it->title;
+      case Qt::AccessibleTextRole:
+        return Shortened(name ? *name : it->title, kAccessibleLength);
+      case Qt::AccessibleDescriptionRole:
+        return description ? Shortened(*description, kAccessibleLength) : QString();
+      case Qt::ToolTipRole:
+        if (!name && !description) return Shortened(it->title, kTooltipLength);
+        return CardTooltip(name ? *name : QString(), description ? *description : QString());
+      default:
+        return {};
+    }
   }
 
   const IconItem* item(int row) const {
@@ -60,17 +74,59 @@ class IconItemModel : public QAbstractListModel {
     if (elements.size() <= static_cast<std::size_t>(element))
       elements.resize(static_cast<std::size_t>(element) + 1);
     ElementValue& slot = elements[static_cast<std::size_t>(element)];
-    if (setPicture) slot.picture = value.picture;
+    if (setPicture) {
+      slot.picture = value.picture;
+      slot.given = value.given;
+    }
     if (setText) {
       slot.text = value.text;
       slot.colour = value.colour;
+      slot.lines = value.lines;
     }
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
     return true;
   }
 
+  // Lets f change every item, then tells the view they all changed.
+  template <class F>
+  void changeEvery(F f) {
+    for (IconItem& it : items_) f(it);
+    if (!items_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
+  }
+
  private:
+  // Accessible texts and tooltips are for reading: a huge text is cut short.
+  static constexpr qsizetype kAccessibleLength = 4096;
+  static constexpr qsizetype kTooltipLength = 1024;
+  static constexpr qsizetype kTooltipNameLength = 256;
+
+  static QString Shortened(const QString& text, qsizetype length) {
+    if (text.size() <= length) return text;
+    if (text.at(length - 1).isHighSurrogate()) --length;
+    return text.left(length) + QChar(0x2026);
+  }
+
+  // Name above description, as rich text so that the tooltip wraps.
+  static QString CardTooltip(const QString& name, const QString& description) {
+    QString plain = Shortened(name, kTooltipNameLength);
+    plain += u'\n';
+    plain += Shortened(description, kTooltipLength);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
+  }
+
+  const QString* elementText(const IconItem& it, ElementPurpose purpose) const {
+    const ElementTemplate* templ = list_->boundTemplate();
+    const int element = templ ? templ->elementFor(purpose) : -1;
+    if (element < 0) return nullptr;
+    static const QString none;
+    return static_cast<std::size_t>(element) < it.elements.size()
+               ? &it.elements[static_cast<std::size_t>(element)].text
+               : &none;
+  }
+
+  IcoListboxEx* list_;
   std::vector<IconItem> items_;
 };
 
@@ -84,10 +140,9 @@ class IconItemDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     const IconItem* item = list_->item(index.row());
-    if (!item) return;
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    PaintIconItem(*painter, opt, *item, list_->boundTemplate());
+    // The view's option is all the painter needs: no model text is asked
+    // for (a display text would be copied on every paint).
+    if (item) PaintIconItem(*painter, option, *item, list_->boundTemplate());
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
@@ -113,6 +168,8 @@ IcoListboxEx::IcoListboxEx(QWidget* parent) : QListView(parent), model_(new Icon
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  pictureRatio_ = devicePixelRatioF();
+  NoteScreenRatio(pictureRatio_);
 }
 
 IcoListboxEx::~IcoListboxEx() = default;
@@ -136,9 +193,20 @@ ElementTemplate* IcoListboxEx::elementTemplate() {
   return template_.get();
 }
 
+PictureFit IcoListboxEx::iconFit() const {
+  return PictureFit{QSize(kItemPictureSide, kItemPictureSide), pictureRatio_, Qt::KeepAspectRatio};
+}
+
+QSize IcoListboxEx::titleBox() const { return PlainTitleSize(font()); }
+
 void IcoListboxEx::insertItems(int position, int count, const Picture& picture,
                                const QString& title) {
-  model_->insert(position, count, IconItem{picture, title, {}});
+  IconItem item;
+  item.given = picture;
+  item.picture = FitPictureToBox(picture, iconFit());
+  item.title = title;
+  item.titleLines = BoxedText::Title(title, font(), titleBox());
+  model_->insert(position, count, item);
 }
 
 void IcoListboxEx::removeItems(int index, int count) { model_->remove(index, count); }
@@ -149,8 +217,47 @@ bool IcoListboxEx::setElementValue(int itemIndex, int element, const ElementValu
 }
 
 void IcoListboxEx::templateChanged() {
+  refitItems();
   scheduleDelayedItemsLayout();
   viewport()->update();
+}
+
+void IcoListboxEx::refitItems() {
+  const PictureFit icon = iconFit();
+  const QSize title = titleBox();
+  model_->changeEvery([&](IconItem& item) {
+    item.picture = FitPictureToBox(item.given, icon);
+    item.titleLines = BoxedText::Title(item.title, font(), title);
+    if (!template_) return;
+    const auto& layouts = template_->elements();
+    for (std::size_t e = 0; e < item.elements.size() && e < layouts.size(); ++e) {
+      ElementValue& value = item.elements[e];
+      const ElementLayout& layout = layouts[e];
+      value.picture = layout.kind == ElementLayout::Kind::Image
+                          ? template_->fitElementPicture(static_cast<int>(e), value.given)
+                          : Picture();
+      value.lines = layout.kind == ElementLayout::Kind::Text
+                        ? BoxedText::Block(value.text, layout.font, layout.rect.size())
+                        : nullptr;
+    }
+  });
+}
+
+void IcoListboxEx::paintEvent(QPaintEvent* event) {
+  // Moved to a screen of another ratio: the pictures are made again for it,
+  // once, from the pictures as given.
+  const qreal ratio = viewport()->devicePixelRatioF();
+  if (ratio != pictureRatio_) {
+    pictureRatio_ = ratio;
+    NoteScreenRatio(ratio);
+    refitItems();
+  }
+  QListView::paintEvent(event);
+}
+
+void IcoListboxEx::changeEvent(QEvent* event) {
+  QListView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) refitItems();
 }
 
 void IcoListboxEx::mousePressEvent(QMouseEvent* event) {

@@ -3,22 +3,31 @@
 // has an element template (element_template.h), the values of the template's
 // elements; the list's delegate paints whichever it holds.
 //
+// Items keep what they draw: pictures at their drawn size in device pixels
+// (the icon or element box times the screen's device pixel ratio) and the
+// lines of their texts that show, so a paint scales and lays out nothing.
+// When the list finds at a paint that its screen's ratio changed (the window
+// moved to another screen), it makes every drawn picture again, once, from
+// the pictures as given, and the next paints are sharp at the new ratio.
+//
 // Every operation here is for the GUI thread only; worker threads hand their
 // calls over with RunOnGuiThread (gui_gate.h).
 //
-// Constant arguments of the original component calls that select nothing in
-// this layer are left out of the operations (the absent trailing arguments of
-// InsertItem_IcoListboxEx, the 1, -1 and 0 selectors of the template calls and
-// the text elements' last argument); the remaining arguments keep their order.
+// Arguments that would select nothing here are not taken (the absent
+// trailing arguments of InsertItem_IcoListboxEx, the constant 1, -1 and 0
+// selectors of the template calls and the text elements' last value); the
+// remaining arguments keep their usual order.
 #pragma once
 
 #include <QListView>
 #include <QRgb>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/ui/boxed_text.h"
 #include "platform/ui/picture.h"
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb::platform {
 
@@ -27,15 +36,19 @@ class IconItemModel;
 
 // What one element of one item shows.
 struct ElementValue {
-  Picture picture;
+  Picture picture;  // as drawn: the element's box times the list's ratio
+  Picture given;    // as given; the drawn one is made again from it when the ratio changes
   QString text;
   std::optional<QRgb> colour;  // text colour; absent: the list's text colour
+  std::shared_ptr<const BoxedText> lines;  // the lines of the text that show
 };
 
 // One item: its picture and title, and the values of its template elements.
 struct IconItem {
-  Picture picture;
+  Picture picture;  // as drawn: fitted into the icon box times the list's ratio
+  Picture given;
   QString title;
+  std::shared_ptr<const BoxedText> titleLines;
   std::vector<ElementValue> elements;
 };
 
@@ -69,6 +82,13 @@ class IcoListboxEx : public QListView {
   // Re-lays the items after the template's geometry changed.
   void templateChanged();
 
+  // The device pixel ratio the items' pictures are kept at: the screen's.
+  qreal pictureRatio() const { return pictureRatio_; }
+  // How to decode a picture for an item's icon (made by insertItems): the
+  // icon box times pictureRatio(), aspect kept. GUI thread; the value may
+  // travel to the thread that decodes.
+  PictureFit iconFit() const;
+
  signals:
   // The list's event 0: the user chose an item with the mouse or the
   // keyboard (choosing the current item again raises it too).
@@ -77,10 +97,18 @@ class IcoListboxEx : public QListView {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // Makes the drawn pictures and laid-out texts of every item again, after
+  // the screen's ratio, the template or the font changed.
+  void refitItems();
+  QSize titleBox() const;
+
   IconItemModel* model_;
   std::unique_ptr<ElementTemplate> template_;
+  qreal pictureRatio_ = 1.0;
 };
 
 // Inserts count items holding the picture and the title before position

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,24 +9,15 @@
 #include "platform/ui/element_template.h"
 #include "platform/ui/item_painter.h"
 #include "platform/ui/picture.h"
+#include "testing/qt_test_support.h"
 #include "text/local.h"
 
 namespace cb::platform {
 namespace {
 
-Bytes EncodeImage(const QImage& image, const char* format) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return Bytes(data.constData(), static_cast<std::size_t>(data.size()));
-}
-
-QImage Solid(int w, int h, QRgb colour) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(colour);
-  return image;
-}
+using testing_support::EncodeImage;
+using testing_support::FontBlock;
+using testing_support::Solid;
 
 TEST(LoadImageExTest, DecodesCommonFormatsAndRefusesTheRest) {
   for (const char* format : {"JPG", "PNG", "BMP"}) {
@@ -101,16 +91,6 @@ TEST(IcoListboxExTest, CurrentItemFromCodeRaisesNoSelectionButTheUserDoes) {
 
 class CardTemplateTest : public testing::Test {
  protected:
-  static Bytes FontBlock(const std::u16string& face, std::int32_t size) {
-    std::string block(84, '\0');
-    for (std::size_t i = 0; i < face.size(); ++i) {
-      block[2 * i] = static_cast<char>(face[i] & 0xFF);
-      block[2 * i + 1] = static_cast<char>(face[i] >> 8);
-    }
-    for (int i = 0; i < 4; ++i) block[64 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
-    return Bytes(block);
-  }
-
   void SetUp() override {
     list.resize(600, 800);
     templ = ControlGetBindControl(&list);

@@ -2,43 +2,19 @@
 
 #include <QFontMetrics>
 #include <QStyle>
-#include <QTextOption>
 #include <algorithm>
 #include <numeric>
 
 namespace cb::platform {
 namespace {
 
-void PaintPictureFitted(QPainter& painter, const QRect& box, const QImage& image) {
-  QSize size = image.size();
-  size.scale(box.size(), Qt::KeepAspectRatio);
-  QRect target(QPoint(0, 0), size);
+// An icon kept at its drawn size (fitted into the box, aspect kept), centred
+// in the box.
+void PaintIcon(QPainter& painter, const QRect& box, const QImage& image) {
+  const QSizeF logical = image.deviceIndependentSize();
+  QRect target(QPoint(0, 0), logical.toSize());
   target.moveCenter(box.center());
-  painter.drawImage(target, image);
-}
-
-void PaintElementText(QPainter& painter, const QRect& box, const ElementLayout& layout,
-                      const ElementValue& value, const QColor& defaultColour) {
-  if (value.text.isEmpty() || box.isEmpty()) return;
-  painter.save();
-  painter.setClipRect(box);
-  painter.setFont(layout.font);
-  painter.setPen(value.colour ? QColor::fromRgba(*value.colour) : defaultColour);
-  const QFontMetrics metrics(layout.font);
-  QRect area = box;
-  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
-  if (metrics.height() > box.height()) {
-    // A box lower than one line: centre that line on it, so the glyphs (which
-    // are smaller than the line) stay inside the box.
-    area.setTop(box.center().y() - metrics.height() / 2);
-    area.setHeight(metrics.height());
-  }
-  QTextOption option(alignment);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  QString text = value.text;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  painter.drawText(area, text, option);
-  painter.restore();
+  painter.drawImage(QRectF(target.topLeft(), logical), image);
 }
 
 void PaintElements(QPainter& painter, const QStyleOptionViewItem& option, const IconItem& item,
@@ -62,31 +38,49 @@ void PaintElements(QPainter& painter, const QStyleOptionViewItem& option, const 
     const ElementValue& value = item.elements[i];
     const QRect box = layout.rect.translated(origin);
     if (layout.kind == ElementLayout::Kind::Image && value.picture) {
-      painter.drawImage(box, *value.picture);
-    } else if (layout.kind == ElementLayout::Kind::Text) {
-      PaintElementText(painter, box, layout, value, textColour);
+      painter.drawImage(QRectF(box), *value.picture);
+    } else if (layout.kind == ElementLayout::Kind::Text && value.lines) {
+      painter.setPen(value.colour ? QColor::fromRgba(*value.colour) : textColour);
+      value.lines->draw(painter, box.topLeft());
     }
+  }
+  if (option.state & QStyle::State_HasFocus) {
+    // The current card of the focused list: an outline along its edge.
+    painter.setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
   }
 }
 
 void PaintPlainItem(QPainter& painter, const QStyleOptionViewItem& option, const IconItem& item) {
   const QRect cell = option.rect;
-  const QFontMetrics metrics(option.font);
+  const QColor highlight = option.palette.color(QPalette::Highlight);
+  const bool selected = option.state & QStyle::State_Selected;
+  if (selected) {
+    // A band behind the item, so the picture keeps its own colours.
+    QColor band = highlight;
+    band.setAlpha(90);
+    painter.fillRect(cell.adjusted(1, 1, -1, -1), band);
+  }
   const QRect pictureBox(cell.left() + (cell.width() - kItemPictureSide) / 2, cell.top() + 4,
                          kItemPictureSide, kItemPictureSide);
-  if (item.picture) PaintPictureFitted(painter, pictureBox, *item.picture);
-  const QRect titleBox(cell.left() + 2, pictureBox.bottom() + 4, cell.width() - 4,
-                       metrics.height());
-  if (option.state & QStyle::State_Selected) {
-    // Our own mark: styles draw an unfocused icon-mode selection too faintly.
-    QColor mark = option.palette.color(QPalette::Highlight);
-    mark.setAlpha(90);
-    painter.fillRect(cell.adjusted(1, 1, -1, -1), mark);
+  if (item.picture) PaintIcon(painter, pictureBox, *item.picture);
+  const QSize titleSize = PlainTitleSize(option.font);
+  const QPoint titleTopLeft(cell.left() + (cell.width() - titleSize.width()) / 2,
+                            pictureBox.bottom() + 4);
+  if (item.titleLines) {
+    painter.setPen(option.palette.color(QPalette::Text));
+    item.titleLines->draw(painter, titleTopLeft);
   }
-  painter.setPen(option.palette.color(QPalette::Text));
-  painter.setFont(option.font);
-  painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop,
-                   metrics.elidedText(item.title, Qt::ElideRight, titleBox.width()));
+  painter.setBrush(Qt::NoBrush);
+  if (selected) {
+    painter.setPen(QPen(highlight, 2));
+    painter.drawRect(QRectF(cell).adjusted(2, 2, -2, -2));
+  }
+  if (option.state & QStyle::State_HasFocus) {
+    painter.setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
+    painter.drawRect(cell.adjusted(0, 0, -1, -1));
+  }
 }
 
 }  // namespace
@@ -102,6 +96,10 @@ void PaintIconItem(QPainter& painter, const QStyleOptionViewItem& option, const 
     PaintPlainItem(painter, option, item);
   }
   painter.restore();
+}
+
+QSize PlainTitleSize(const QFont& font) {
+  return QSize(kItemPictureSide + 20, QFontMetrics(font).height());
 }
 
 QSize IconItemSize(const ElementTemplate* templ, const QFont& font) {

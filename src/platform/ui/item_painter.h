@@ -15,9 +15,15 @@ namespace cb::platform {
 inline constexpr int kItemPictureSide = 96;
 
 // Paints the item into option.rect: its template elements when the template
-// has any, else its picture with its title below.
+// has any, else its picture with its title below. Pictures and texts are
+// drawn as the item keeps them (at their drawn size, laid out); nothing is
+// scaled or laid out here. A selected plain item gets a band behind it and
+// an outline, the current item of a focused list a focus frame.
 void PaintIconItem(QPainter& painter, const QStyleOptionViewItem& option, const IconItem& item,
                    const ElementTemplate* templ);
+
+// The box a plain item's title is drawn in.
+QSize PlainTitleSize(const QFont& font);
 
 // The size of every item of a list with that template (or none) and font.
 QSize IconItemSize(const ElementTemplate* templ, const QFont& font);

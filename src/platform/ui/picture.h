@@ -3,9 +3,10 @@
 
 #include <QImage>
 #include <QSize>
+#include <Qt>
 #include <memory>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb::platform {
 
@@ -14,25 +15,59 @@ namespace cb::platform {
 // picture".
 using Picture = std::shared_ptr<const QImage>;
 
-// Where a picture will be drawn: a box in logical pixels and the screen's
-// device pixel ratio. A picture is kept no larger than that box in device
-// pixels, so a huge file (or a header that only claims a huge size) costs no
-// more than what is shown.
+// Where a picture will be drawn: a box in logical pixels, the screen's device
+// pixel ratio, and how the picture is drawn into the box. A picture is kept
+// no larger than what that drawing needs in device pixels, so a huge file (or
+// a header that only claims a huge size) costs no more than what is shown.
+//
+// aspect says how the box is filled:
+//   IgnoreAspectRatio   stretched over the whole box (template elements): each
+//                       side is bounded by the box's side;
+//   KeepAspectRatio     fitted inside the box, aspect kept (role icons);
+//   KeepAspectRatioByExpanding
+//                       aspect kept, bounded to the smallest size that still
+//                       covers the box, so it can later be drawn into any box
+//                       up to that size without being enlarged.
 struct PictureFit {
   QSize box;
   qreal devicePixelRatio = 1.0;
+  Qt::AspectRatioMode aspect = Qt::IgnoreAspectRatio;
 };
 
+// The largest side any element or icon of the program is drawn at, in
+// logical pixels (the card frame's height).
+inline constexpr int kLargestDrawnSide = 359;
+
+// The most a decoder may allocate for one picture on its way to the kept
+// size. JPEG reduces by up to 8 while it decodes, so it is measured at that
+// reduction; other formats decode whole and are refused above it.
+inline constexpr qint64 kDecodeBudgetBytes = qint64{32} << 20;
+
 // Decodes the bytes in any format Qt reads (JPEG, PNG, BMP, GIF, ...); empty
-// or undecodable bytes give an empty handle. Safe on any thread.
+// or undecodable bytes give an empty handle. The picture is bounded, aspect
+// kept, to cover a square of kLargestDrawnSide times the largest screen ratio
+// seen so far (see NoteScreenRatio). Safe on any thread.
 Picture LoadImageEx(const Bytes& imageBytes);
 
-// The same, decoded scaled down (never up) to fit the box in device pixels,
-// keeping the aspect ratio; the image carries the ratio. A picture too large
-// to decode at all gives an empty handle. Safe on any thread.
+// The same, decoded scaled down (never up) to what the fit needs in device
+// pixels; the image carries the fit's ratio. A picture that cannot be decoded
+// within kDecodeBudgetBytes gives an empty handle at once, without decoding.
+// Safe on any thread.
 Picture LoadImageEx(const Bytes& imageBytes, const PictureFit& fit);
 
 // Releases the handle (it becomes empty); what items show stays.
 void DestroyImageEx(Picture& picture);
+
+// The picture brought to exactly the size it is drawn at in device pixels:
+// the box times the ratio for IgnoreAspectRatio, the largest size inside it
+// with the aspect kept for KeepAspectRatio. Scaled smoothly, once; a picture
+// already of that size comes back as the same handle. The result carries the
+// ratio. An empty picture or box gives an empty handle.
+Picture FitPictureToBox(const Picture& picture, const PictureFit& fit);
+
+// Records a screen's device pixel ratio (GUI thread); the one-argument
+// LoadImageEx bounds its pictures by the largest ratio recorded.
+void NoteScreenRatio(qreal devicePixelRatio);
+qreal LargestScreenRatio();
 
 }  // namespace cb::platform

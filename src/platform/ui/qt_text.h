@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb::platform {
 

@@ -8,6 +8,15 @@
 
 namespace cb::platform {
 
+QString TranslationProgressText(const TranslationProgress& progress) {
+  if (progress.total <= 0) return {};
+  const QString failed =
+      progress.failed > 0 ? QString::fromUtf8("%1 未译").arg(progress.failed) : QString();
+  if (progress.done + progress.failed >= progress.total) return failed;
+  const QString counts = QString::fromUtf8("翻译 %1/%2").arg(progress.done).arg(progress.total);
+  return failed.isEmpty() ? counts : counts + "  " + failed;
+}
+
 WindowEx::WindowEx(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   if (parent) parent->installEventFilter(this);
@@ -16,6 +25,14 @@ WindowEx::WindowEx(QWidget* parent) : QWidget(parent) {
 void WindowEx::setTitle(const QString& title) {
   title_ = title;
   update();
+}
+
+void WindowEx::setTranslationProgress(const TranslationProgress& progress) {
+  const QString text = TranslationProgressText(progress);
+  if (text == progressText_) return;
+  progressText_ = text;
+  update();
+  emit translationProgressChanged(text);
 }
 
 bool WindowEx::eventFilter(QObject* watched, QEvent* event) {
@@ -52,7 +69,14 @@ void WindowEx::paintEvent(QPaintEvent*) {
   }
   painter.setPen(QColor(0xF5, 0xF5, 0xF5));
   painter.setFont(MakeFont(DefaultFace(), 15));
-  const QRect text(emblem.right() + 8, 0, width() - emblem.right() - 16, height());
+  int progressWidth = 0;
+  if (!progressText_.isEmpty()) {
+    // The progress keeps its place at the right end; the title gives way.
+    const QRect progress(0, 0, width() - 8, height());
+    painter.drawText(progress, Qt::AlignRight | Qt::AlignVCenter, progressText_);
+    progressWidth = painter.fontMetrics().horizontalAdvance(progressText_) + 16;
+  }
+  const QRect text(emblem.right() + 8, 0, width() - emblem.right() - 16 - progressWidth, height());
   painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                    painter.fontMetrics().elidedText(title_, Qt::ElideRight, text.width()));
 }

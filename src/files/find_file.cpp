@@ -1,14 +1,14 @@
-#include "text/find_file.h"
+#include "files/find_file.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/codepage/codepage.h"
 #include "platform/sys/directory.h"
+#include "platform/sys/native_path.h"
 #include "text/char_walk.h"
 #include "text/path_separator.h"
-#include "text/run_directory.h"
+#include "files/run_directory.h"
 
 namespace cb {
 
@@ -104,16 +104,15 @@ Text FindFile(const Text& pattern, std::optional<int> mask, FileSearch& search) 
     }
     if (name.empty()) return {};
     auto state = std::make_unique<FileSearch::State>();
-    if (!state->reader.Open(platform::Cp936ToUtf8(folder))) return {};
+    if (!state->reader.Open(platform::NativePath(folder))) return {};
     state->namePattern = std::string(name);
     search.state_ = std::move(state);
   }
   if (!search.state_) return {};
 
   while (auto entry = search.state_->reader.Next()) {
-    std::string local = platform::Utf8To936(entry->name);
-    if (NameMatches(search.state_->namePattern, local) && Accepted(entry->attributes, mask)) {
-      return Text(std::move(local));
+    if (NameMatches(search.state_->namePattern, entry->name) && Accepted(entry->attributes, mask)) {
+      return Text(std::move(entry->name));
     }
   }
   EndFileSearch(search);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 
@@ -14,8 +14,9 @@ namespace cb {
 // current directory could not be changed (the run directory is still fixed).
 bool InitRunDirectory();
 
-// The folder of the program file (from /proc/self/exe, in 936) without a
-// trailing "/"; empty for a program in "/" or when the path is unknown.
+// The folder of the program file (from /proc/self/exe, each component in 936
+// as FileNameTo936 gives it) without a trailing "/"; empty for a program in
+// "/" or when the path is unknown.
 // Computed once, by InitRunDirectory or by the first call; safe on any thread.
 Text RunDirectory();
 

@@ -1,4 +1,4 @@
-#include "text/run_directory.h"
+#include "files/run_directory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/child_process.h"
+#include "testing/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace cb::e2e {
+namespace cb::testsupport {
 
 std::string ChildExit::Describe() const {
   std::ostringstream out;
@@ -47,14 +47,17 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& environment,
                            const std::filesystem::path& workingFolder,
                            const std::filesystem::path& stdoutFile,
-                           const std::filesystem::path& stderrFile) {
+                           const std::filesystem::path& stderrFile,
+                           const std::vector<std::string>& arguments) {
   // Everything the child needs is made before the fork: between fork and
   // exec only async-signal-safe calls may run.
   std::vector<char*> env;
   for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
   env.push_back(nullptr);
   const std::string path = program.string();
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   // The constructor returns once the child has opened its files and been
   // replaced by the program (as posix_spawn does), so callers never read
   // output files an earlier run left: a close-on-exec pipe reports the exec,
@@ -82,7 +85,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
         chdir(workingFolder.c_str()) != 0) {
       fail();
     }
-    execve(path.c_str(), argv, env.data());
+    execve(path.c_str(), argv.data(), env.data());
     fail();
   }
   close(ready[1]);
@@ -158,4 +161,4 @@ std::filesystem::path PlaceProgram(const std::filesystem::path& program,
   return placed;
 }
 
-}  // namespace cb::e2e
+}  // namespace cb::testsupport

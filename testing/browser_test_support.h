@@ -7,18 +7,20 @@
 #include <QImage>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/codepage/codepage.h"
 #include "app/browser_state.h"
 #include "app/main_window.h"
 #include "platform/ui/gui_gate.h"
 #include "text/local.h"
-#include "text/temp_folder_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace cb::apptest {
 
-inline std::string Utf8(const Text& text) { return TextToUtf8Edge(text); }
+inline std::string Utf8(const Text& text) { return platform::Cp936ToUtf8(text.view()); }
 
 inline std::string JpegOf(QColor colour, int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -62,10 +64,12 @@ class BrowserTest : public testing::Test {
 
   Text RunDirectoryText() const { return LocalText(temp.path().string()); }
 
-  // The window built from its form and its creation events raised, hidden.
-  MainWindow& Create() {
+  // The window built from its form and its creation events raised, hidden;
+  // `beforeEvents` sees the window before its creation events.
+  MainWindow& Create(const std::function<void(MainWindow&)>& beforeEvents = {}) {
     window = std::make_unique<MainWindow>(RunDirectoryText());
     platform::OpenGuiGate(window.get());
+    if (beforeEvents) beforeEvents(*window);
     window->raiseCreationEvents();
     return *window;
   }
@@ -80,7 +84,7 @@ class BrowserTest : public testing::Test {
     CardTemplate = nullptr;
   }
 
-  filetest::TempFolder temp;
+  testsupport::TempFolder temp;
   std::unique_ptr<MainWindow> window;
 };
 

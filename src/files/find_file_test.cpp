@@ -1,14 +1,16 @@
-#include "text/find_file.h"
+#include "files/find_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "text/local.h"
-#include "text/temp_folder_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace cb {
 namespace {
@@ -46,7 +48,7 @@ class FindFileTest : public testing::Test {
     return Text(root_.bytes() + "/" + std::string(name));
   }
 
-  filetest::TempFolder folder_;
+  testsupport::TempFolder folder_;
   Text root_;
 };
 
@@ -153,6 +155,82 @@ TEST_F(FindFileTest, SearchesMoveWithTheirState) {
   EXPECT_EQ(FindFile(Pattern("*.*"), 16, first), Text("."));
   FileSearch second = std::move(first);
   EXPECT_EQ(FindFile(Text(), 16, second), Text(".."));
+}
+
+// Names as a data set made on Windows brings them: UTF-8, raw 936 bytes (an
+// archive unpacked as it was) or bytes valid in neither.
+class WindowsNamesTest : public testing::Test {
+ protected:
+  std::filesystem::path Make(const std::string& bytes, bool folder) const {
+    const auto path = folder_.path() / std::filesystem::path(bytes);
+    if (folder) {
+      std::filesystem::create_directory(path);
+    } else {
+      std::ofstream(path, std::ios::binary) << "x";
+    }
+    return path;
+  }
+  static std::string Raw(std::string_view utf8) { return LocalText(utf8).bytes(); }
+  Text Pattern(std::string_view name) const {
+    return Text(LocalText(folder_.path().string()).bytes() + "/" + std::string(name));
+  }
+
+  testsupport::TempFolder folder_;
+};
+
+TEST_F(WindowsNamesTest, UnicodeAndRaw936NamesComeBackAs936AndOthersWithQuestionMarks) {
+  Make("剑圣", true);
+  Make(Raw("月之女祭司"), true);
+  Make(Raw("卡牌1.jpg"), false);
+  Make("卡牌2.jpg", false);
+  Make("caf\xE9.txt", false);   // Latin-1: neither UTF-8 nor 936
+  Make("a\x81", false);         // a lead byte at the end
+  Make("b\xF0\x9F\x98\x80", false);  // UTF-8 beyond 936: one "?" per UTF-16 unit
+  EXPECT_EQ(AllNames(Pattern("*.*"), 16),
+            (std::vector<Text>{".", "..", LocalText("剑圣"), LocalText("月之女祭司")}));
+  EXPECT_EQ(AllNames(Pattern("*.*"), std::nullopt),
+            (std::vector<Text>{"a?", "b??", "caf?.txt", LocalText("卡牌1.jpg"),
+                               LocalText("卡牌2.jpg")}));
+  // The names match patterns as the 936 texts they came back as.
+  EXPECT_EQ(AllNames(Pattern(Raw("卡牌?.jpg")), std::nullopt),
+            (std::vector<Text>{LocalText("卡牌1.jpg"), LocalText("卡牌2.jpg")}));
+}
+
+TEST_F(WindowsNamesTest, ThePatternsFolderIsFoundUnderEitherName) {
+  const auto raw = Make(Raw("月之女祭司"), true);
+  std::ofstream(raw / Raw("卡牌1.jpg")) << "x";
+  std::ofstream(raw / "卡牌2.jpg") << "x";
+  const auto utf8 = Make("剑圣", true);
+  std::ofstream(utf8 / Raw("卡牌3.jpg")) << "x";
+  const struct {
+    const char* folder;
+    std::vector<Text> expected;
+  } cases[] = {
+      {"月之女祭司", {LocalText("卡牌1.jpg"), LocalText("卡牌2.jpg")}},
+      {"剑圣", {LocalText("卡牌3.jpg")}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AllNames(Pattern(Raw(c.folder) + "/*.jpg"), std::nullopt), c.expected) << c.folder;
+  }
+}
+
+TEST_F(WindowsNamesTest, EntriesComeInNtfsOrder) {
+  // Upper-cased UTF-16 units compared one by one: digits by character, not
+  // value; "_" after the letters; case only breaks ties; Latin-1 after ASCII;
+  // Han by code point; a raw 936 name by its 936 reading.
+  const std::vector<std::string> expected = {
+      "10", "9", "A", "a", "apple", "beta", "Card", "ea", "ss", "zeta", "_x",
+      "É", "é", "été", "ß", "剑圣", "卡牌1", "卡牌2", "卡牌3",
+  };
+  const std::vector<std::string> made = {
+      "été", "卡牌3", "Card", "ß", "zeta", "_x", "9", "a", "É", "ss", "剑圣",
+      "apple", "卡牌1", "10", "beta", "é", "ea", "A",
+  };
+  for (const std::string& name : made) Make(name, true);
+  Make(Raw("卡牌2"), true);
+  std::vector<Text> want = {".", ".."};
+  for (const std::string& name : expected) want.push_back(LocalText(name));
+  EXPECT_EQ(AllNames(Pattern("*.*"), 16), want);
 }
 
 }  // namespace

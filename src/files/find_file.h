@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 
@@ -51,10 +51,13 @@ class FileSearch {
 // next accepted entry, or the empty text at the end, when the folder cannot
 // be opened, or when `search` is empty; at the end `search` is emptied.
 //
-// Names are matched as 936 texts ("*.*" matches every name, a "?" matches one
-// character, ASCII letters match either case; a name 936 cannot hold comes
-// back with "?" for those characters). Entries come "." and ".." first, then
-// in the order the file system lists them. Accepted: with no mask, every
+// The folder is found under its UTF-8 or its raw 936 name, level by level
+// (NativePath). Names are matched as 936 texts ("*.*" matches every name, a
+// "?" matches one character, ASCII letters match either case). A UTF-8 name
+// comes back converted, a name that is only valid as 936 as it is, and any
+// other with "?" for what 936 cannot hold (FileNameTo936). Entries come "."
+// and ".." first, then in NTFS order: by the upper-cased UTF-16 form of the
+// name, unit by unit, whatever order the file system keeps. Accepted: with no mask, every
 // entry that is not a folder; with a mask, m = mask & 0x37: when m is 0 only
 // entries whose attribute word is 0, otherwise entries sharing a bit with m.
 Text FindFile(const Text& pattern, std::optional<int> mask, FileSearch& search);

@@ -1,4 +1,4 @@
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/run_directory.h"
+#include "files/run_directory.h"
 
 #include <mutex>
 #include <string>
@@ -13,7 +13,7 @@ namespace cb {
 namespace {
 
 struct RunFolder {
-  std::string utf8;  // as the file system spells it, for chdir
+  std::string native;  // as the file system spells it, for chdir
   Text local;        // the program's 936 form
 };
 
@@ -24,8 +24,8 @@ const RunFolder& Folder() {
     // A "/" byte never occurs inside a UTF-8 multibyte character.
     const std::size_t slash = program.rfind(kPathSeparator);
     if (slash == std::string::npos) return result;
-    result.utf8 = slash == 0 ? std::string(1, kPathSeparator) : program.substr(0, slash);
-    result.local = FolderOfPath(Text(platform::Utf8To936(program)));
+    result.native = slash == 0 ? std::string(1, kPathSeparator) : program.substr(0, slash);
+    result.local = FolderOfPath(Text(platform::FilePathTo936(program)));
     return result;
   }();
   return folder;
@@ -53,7 +53,7 @@ Text FolderOfPath(const Text& path) {
 
 bool InitRunDirectory() {
   const RunFolder& folder = Folder();
-  return platform::ChangeDirectory(folder.utf8);
+  return platform::ChangeDirectory(folder.native);
 }
 
 Text RunDirectory() { return Folder().local; }

@@ -1,4 +1,4 @@
-#include "text/read_file.h"
+#include "files/read_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "text/local.h"
-#include "text/temp_folder_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace cb {
 namespace {
@@ -20,7 +22,7 @@ Text LocalPath(const std::filesystem::path& path) { return LocalText(path.string
 
 class ReadWholeFileTest : public testing::Test {
  protected:
-  filetest::TempFolder folder_;
+  testsupport::TempFolder folder_;
 };
 
 TEST_F(ReadWholeFileTest, ReadsEveryByteOfARegularFile) {
@@ -32,6 +34,25 @@ TEST_F(ReadWholeFileTest, ReadsEveryByteOfARegularFile) {
 TEST_F(ReadWholeFileTest, TakesTheLocalPathOfAChineseName) {
   const auto file = folder_.Write("描述1.txt", "text");
   EXPECT_EQ(ReadWholeFile(LocalPath(file)), Bytes(std::string_view("text")));
+}
+
+TEST_F(ReadWholeFileTest, FindsFoldersAndFilesUnderTheirUtf8OrRaw936Names) {
+  // {folder as raw 936, file as raw 936}: every mix of the two namings.
+  const bool forms[][2] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  int n = 0;
+  for (const auto& [rawFolder, rawFile] : forms) {
+    const std::string role = "剑圣" + std::to_string(++n);
+    const std::string card = "卡牌" + std::to_string(n) + ".card_name";
+    const auto native = [](const std::string& utf8, bool raw) {
+      return std::filesystem::path(raw ? LocalText(utf8).bytes() : utf8);
+    };
+    const auto folder = folder_.path() / native(role, rawFolder);
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / native(card, rawFile), std::ios::binary) << "card " << n;
+    EXPECT_EQ(ReadWholeFile(LocalPath(folder_.path() / role / card)),
+              Bytes("card " + std::to_string(n)))
+        << "raw folder " << rawFolder << ", raw file " << rawFile;
+  }
 }
 
 TEST_F(ReadWholeFileTest, UnreadableThingsGiveEmptyBytes) {

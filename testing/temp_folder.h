@@ -1,4 +1,5 @@
-// A real temporary folder for file tests, removed with everything in it.
+// A real temporary folder for tests and benchmarks, removed with everything
+// in it.
 #pragma once
 
 #include <cstdlib>
@@ -7,12 +8,13 @@
 #include <string>
 #include <string_view>
 
-namespace cb::filetest {
+namespace cb::testsupport {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "cb-files-XXXXXX").string();
+  explicit TempFolder(std::string_view prefix = "cb-test") {
+    std::string name =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (mkdtemp(name.data()) != nullptr) path_ = name;
   }
   ~TempFolder() {
@@ -40,4 +42,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace cb::filetest
+}  // namespace cb::testsupport

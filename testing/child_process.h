@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace cb::e2e {
+namespace cb::testsupport {
 
 // How a child ended.
 struct ChildExit {
@@ -32,12 +32,13 @@ std::vector<std::string> EnvironmentWith(
 
 class ChildProcess {
  public:
-  // Starts the program without arguments in `workingFolder`, with the
+  // Starts the program with the arguments in `workingFolder`, with the
   // environment given and its standard output and error written to the two
   // files. Empty (pid() < 0) when it cannot be started.
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& environment,
                const std::filesystem::path& workingFolder, const std::filesystem::path& stdoutFile,
-               const std::filesystem::path& stderrFile);
+               const std::filesystem::path& stderrFile,
+               const std::vector<std::string>& arguments = {});
   // A child still running is killed and reaped.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -67,4 +68,4 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 std::filesystem::path PlaceProgram(const std::filesystem::path& program,
                                    const std::filesystem::path& folder);
 
-}  // namespace cb::e2e
+}  // namespace cb::testsupport

@@ -1,11 +1,12 @@
 // Reading a whole file into Bytes.
 #pragma once
 
-#include "text/types.h"
+#include "base/types.h"
 
 namespace cb {
 
-// The whole content of the file at a 936 path. The empty path, a missing
+// The whole content of the file at a 936 path, each folder and the file
+// found under its UTF-8 name or else its raw 936 name. The empty path, a missing
 // file, a folder or anything else that is not a regular file, a file locked
 // exclusively by a writer (flock; Linux has no share modes, so this is the
 // closest cooperative form of "others may read but not write"), an empty

@@ -1,0 +1,121 @@
+#include "platform/ui/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <QImageWriter>
+#include <functional>
+
+#include "testing/qt_test_support.h"
+
+namespace cb::platform {
+namespace {
+
+using testing_support::EncodeImage;
+using testing_support::JpegClaiming;
+using testing_support::PeakResidentKib;
+using testing_support::Solid;
+
+// A 5600 x 5600 JPEG of fine detail, made from a grey picture (31 MB) so that
+// making it raises the peak memory less than decoding it whole would (125 MB).
+const Bytes& RealHugeJpeg() {
+  static const Bytes bytes = [] {
+    QImage image(5600, 5600, QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y) {
+      uchar* line = image.scanLine(y);
+      for (int x = 0; x < image.width(); ++x) line[x] = static_cast<uchar>((x ^ y) & 0xFF);
+    }
+    return EncodeImage(image, "JPG");
+  }();
+  return bytes;
+}
+
+struct FitCase {
+  const char* name;
+  std::function<Bytes()> bytes;
+  PictureFit fit;
+  QSize expected;  // empty: no picture
+};
+
+TEST(BoundedPictureTest, KeptNoLargerThanTheFitNeeds) {
+  const QSize card(190, 140);
+  const FitCase cases[] = {
+      {"real 5600 stretched", RealHugeJpeg, {card, 1.0}, QSize(190, 140)},
+      {"real 5600 at ratio 2", RealHugeJpeg, {card, 2.0}, QSize(380, 280)},
+      {"real 5600 aspect kept", RealHugeJpeg, {card, 1.0, Qt::KeepAspectRatio}, QSize(140, 140)},
+      {"real 5600 covering", RealHugeJpeg, {card, 1.0, Qt::KeepAspectRatioByExpanding},
+       QSize(190, 190)},
+      {"claims 5600", [] { return JpegClaiming(5600, 5600); }, {card, 1.0}, QSize(190, 140)},
+      {"claims 40000", [] { return JpegClaiming(40000, 40000); }, {card, 1.0}, QSize()},
+      {"claims 65000", [] { return JpegClaiming(65000, 65000); }, {card, 1.0}, QSize()},
+      {"small never enlarged", [] { return EncodeImage(Solid(100, 80, 0xFF112233), "PNG"); },
+       {card, 2.0}, QSize(100, 80)},
+      {"one side larger", [] { return EncodeImage(Solid(600, 50, 0xFF112233), "PNG"); },
+       {card, 1.0}, QSize(190, 50)},
+      {"PNG decoded whole then scaled",
+       [] { return EncodeImage(Solid(2000, 2000, 0xFF112233), "PNG"); }, {card, 1.0},
+       QSize(190, 140)},
+      {"PNG too big to decode whole",
+       [] { return EncodeImage(Solid(3000, 3000, 0xFF112233), "PNG"); }, {card, 1.0}, QSize()},
+      {"empty bytes", [] { return Bytes(); }, {card, 1.0}, QSize()},
+      {"not a picture", [] { return Bytes(std::string_view("GIF89a nonsense")); }, {card, 1.0},
+       QSize()},
+      {"empty box", [] { return EncodeImage(Solid(10, 10, 0xFF112233), "PNG"); },
+       {QSize(), 1.0}, QSize()},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture p = LoadImageEx(c.bytes(), c.fit);
+    if (c.expected.isEmpty()) {
+      EXPECT_FALSE(p);
+      continue;
+    }
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->size(), c.expected);
+    EXPECT_EQ(p->devicePixelRatio(), c.fit.devicePixelRatio);
+  }
+}
+
+TEST(BoundedPictureTest, HugePicturesCostNoMoreThanTheirKeptSize) {
+  // Made before measuring: only the decoding is measured.
+  const Bytes real = RealHugeJpeg();
+  const Bytes crafted = JpegClaiming(5600, 5600);
+  const long before = PeakResidentKib();
+  for (int i = 0; i < 3; ++i) {
+    Picture a = LoadImageEx(real, {QSize(235, 359), 2.0});
+    Picture b = LoadImageEx(crafted, {QSize(235, 359), 2.0});
+    Picture c = LoadImageEx(real);  // bounded by the largest drawn side
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(c->size(), QSize(kLargestDrawnSide, kLargestDrawnSide) * LargestScreenRatio());
+  }
+  EXPECT_FALSE(LoadImageEx(JpegClaiming(65000, 65000)));
+  EXPECT_FALSE(LoadImageEx(JpegClaiming(65000, 65000), {QSize(190, 140), 1.0}));
+  // A whole decode of either would be 125 MB; the reduced decode is 3 MB.
+  EXPECT_LT(PeakResidentKib() - before, 24 * 1024);
+}
+
+TEST(BoundedPictureTest, FitToBoxGivesTheDrawnSizeOnce) {
+  const Picture big = std::make_shared<const QImage>(Solid(400, 200, 0xFF0000FF));
+  struct Case {
+    PictureFit fit;
+    QSize expected;
+  } const cases[] = {
+      {{QSize(190, 140), 1.0}, QSize(190, 140)},
+      {{QSize(190, 140), 2.0}, QSize(380, 280)},
+      {{QSize(96, 96), 1.0, Qt::KeepAspectRatio}, QSize(96, 48)},
+      {{QSize(96, 96), 1.5, Qt::KeepAspectRatio}, QSize(144, 72)},
+      {{QSize(800, 800), 1.0, Qt::KeepAspectRatio}, QSize(800, 400)},
+  };
+  for (const Case& c : cases) {
+    const Picture fitted = FitPictureToBox(big, c.fit);
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->size(), c.expected);
+    EXPECT_EQ(fitted->devicePixelRatio(), c.fit.devicePixelRatio);
+    // Already the drawn size: the same picture, not a copy.
+    EXPECT_EQ(FitPictureToBox(fitted, c.fit), fitted);
+  }
+  EXPECT_FALSE(FitPictureToBox({}, {QSize(10, 10), 1.0}));
+  EXPECT_FALSE(FitPictureToBox(big, {QSize(), 1.0}));
+}
+
+}  // namespace
+}  // namespace cb::platform

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Installs the built program into a temporary prefix and checks what a user
+# gets: the layout, the desktop entry and AppStream metadata (validated), the
+# installed program starting on its bundled data, and the Debian package
+# built from the same rules (its fields and contents).
+#
+# usage: install_test.sh <build dir> <source dir> <app id>
+# CMAKE_COMMAND and CPACK_COMMAND may name the tools to use.
+set -euo pipefail
+
+build=$1
+source=$2
+id=$3
+cmake=${CMAKE_COMMAND:-cmake}
+cpack=${CPACK_COMMAND:-cpack}
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+check() {  # check <description> <command...>
+  local what=$1
+  shift
+  "$@" || fail "$what"
+}
+
+# --- install into a prefix --------------------------------------------------
+prefix=$work/prefix
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log" >&2; exit 1; }
+
+app=$prefix/lib/card-browser
+desktop=$prefix/share/applications/$id.desktop
+icon=$prefix/share/icons/hicolor/128x128/apps/$id.png
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+
+check "program installed and executable" test -x "$app/card-browser" -a ! -L "$app/card-browser"
+check "bin/card-browser is a relative link" \
+  test "$(readlink "$prefix/bin/card-browser")" = ../lib/card-browser/card-browser
+check "bin/card-browser resolves to the program beside the data" \
+  test "$(readlink -f "$prefix/bin/card-browser")" = "$(readlink -f "$app/card-browser")"
+# The data folder holds the sample exactly, and nothing but it and the program.
+check "sample data installed beside the program" \
+  diff -r --exclude=card-browser "$source/data/sample" "$app"
+for f in "$desktop" "$icon" "$metainfo"; do
+  check "$f installed" test -f "$f"
+done
+
+# The icon is a 128x128 PNG, as its folder says.
+png_head=$(od -An -tx1 -N24 "$icon" | tr -d ' \n')
+check "icon is a PNG" test "${png_head:0:16}" = 89504e470d0a1a0a
+check "icon is 128x128" test "${png_head:32:16}" = 0000008000000080
+
+# The files name each other (the metadata's launchable is checked below).
+check "desktop entry names the icon" grep -qx "Icon=$id" "$desktop"
+check "metainfo id" grep -q "<id>$id</id>" "$metainfo"
+
+# Both validators, with nothing to remark (hints and infos included).
+if out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; then :; else
+  fail "desktop-file-validate: $out"
+fi
+# validate-tree checks the metadata and that the desktop entry it launches
+# is installed beside it. No URLs are in the metadata; --no-net keeps the
+# validator from fetching anything it might want to check.
+if ! out=$(appstreamcli validate-tree --strict --no-net "$prefix" 2>&1); then
+  fail "appstreamcli validate-tree: $out"
+fi
+
+# --- the installed program starts on its bundled data -----------------------
+# Started through the bin/ link from another folder, so the run directory
+# must come from the program's own file.
+run_program() {  # run_program <log> <env...>; leaves the pid in $program
+  (cd / && exec env "${@:2}" "$prefix/bin/card-browser" >"$1" 2>&1) &
+  program=$!
+  pids+=("$program")
+}
+end_program() {  # end_program <what>: SIGTERM, expect a clean exit
+  local what=$1 status=0
+  if ! kill -0 "$program" 2>/dev/null; then
+    wait "$program" || status=$?
+    fail "$what: ended by itself (status $status)"
+    return
+  fi
+  kill -TERM "$program"
+  wait "$program" || status=$?
+  [ "$status" -eq 0 ] || fail "$what: status $status after SIGTERM"
+}
+
+run_program "$work/offscreen.log" QT_QPA_PLATFORM=offscreen
+sleep 1
+end_program "offscreen run"
+
+# On an X server of its own the window is there to see: mapped, with the
+# class the desktop entry's StartupWMClass names and the first sample role
+# as its caption (without its data the caption is the program's name).
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=("$!")
+display=
+for _ in $(seq 100); do
+  display=$(head -n1 "$work/display")
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+if [ -z "$display" ]; then
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+else
+  run_program "$work/x11.log" QT_QPA_PLATFORM=xcb DISPLAY=":$display"
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+  caption=
+  for _ in $(seq 100); do
+    window=$(DISPLAY=":$display" xdotool search --onlyvisible --class "^$wm_class\$" 2>/dev/null |
+             head -n1) || true
+    if [ -n "$window" ]; then
+      caption=$(DISPLAY=":$display" xdotool getwindowname "$window")
+      [ -n "$caption" ] && break
+    fi
+    sleep 0.1
+  done
+  check "window of class $wm_class shows the first role (caption '$caption')" \
+    test "$caption" = Necromancer
+  end_program "X11 run"
+fi
+
+# --- the Debian package ------------------------------------------------------
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; exit 1; }
+debs=("$work"/package/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { fail "one .deb expected: ${debs[*]}"; exit 1; }
+deb=${debs[0]}
+
+check "package name" test "$(dpkg-deb --field "$deb" Package)" = card-browser
+depends=$(dpkg-deb --field "$deb" Depends)
+# The program links Qt and ICU, opens libcurl at run time and draws with the
+# CJK fonts.
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 libicu72 libcurl4 fonts-noto-cjk libc6; do
+  [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] ||
+    fail "Depends lacks $dep: $depends"
+done
+
+contents=$(dpkg-deb --contents "$deb")
+for path in ./usr/lib/card-browser/card-browser \
+            "./usr/lib/card-browser/1级图标.jpg" \
+            ./usr/lib/card-browser/Configuration/Paladin/Paladin.jpg \
+            "./usr/lib/card-browser/Configuration/剑圣/卡牌16.card_description" \
+            "./usr/share/applications/$id.desktop" \
+            "./usr/share/icons/hicolor/128x128/apps/$id.png" \
+            "./usr/share/metainfo/$id.metainfo.xml"; do
+  grep -qF " $path" <<<"$contents" || fail "package lacks $path"
+done
+grep -qF " ./usr/bin/card-browser -> ../lib/card-browser/card-browser" <<<"$contents" ||
+  fail "package lacks the bin/card-browser link"
+grep -E '^-rwxr-xr-x root/root .* \./usr/lib/card-browser/card-browser$' <<<"$contents" >/dev/null ||
+  fail "program not an executable owned by root"
+
+# Unpacked, the package holds the same tree as the install: the same names,
+# and the same data, desktop files and link (the program is stripped in the
+# package, so only its presence is compared).
+unpacked=$work/unpacked/usr
+dpkg-deb --extract "$deb" "$work/unpacked"
+check "package and install list the same files" \
+  diff <(cd "$prefix" && find . | sort) <(cd "$unpacked" && find . | sort)
+check "package data equals the sample" \
+  diff -r --exclude=card-browser "$source/data/sample" "$unpacked/lib/card-browser"
+check "package share/ equals the installed one" diff -r "$prefix/share" "$unpacked/share"
+check "packaged program is executable" test -x "$unpacked/lib/card-browser/card-browser"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "install and package checks passed"
