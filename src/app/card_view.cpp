@@ -20,11 +20,11 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/qt_text.h"
 #include "text/bytes.h"
-#include "text/concat.h"
+#include "base/concat.h"
 #include "text/local.h"
 #include "text/number_text.h"
 #include "text/path_separator.h"
-#include "text/read_file.h"
+#include "files/read_file.h"
 #include "text/split.h"
 
 namespace cb {

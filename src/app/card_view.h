@@ -13,7 +13,7 @@
 #include <QFutureWatcher>
 #include <QImage>
 
-#include "text/types.h"
+#include "base/types.h"
 
 class QLabel;
 

@@ -5,28 +5,13 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <mutex>
 
 #include "app/browser_state.h"
-#include "app/browser_test_support.h"
 #include "platform/ui/qt_text.h"
-#include "tools/translation_standin.h"
-#include "translate/translation_url.h"
+#include "testing/browser_test_support.h"
+#include "testing/translation_service.h"
 
 namespace cb {
-namespace {
-std::mutex endpointMutex;
-// No service listens here: a translation fails at once and gives nothing.
-std::string endpoint = "https://127.0.0.1:9/none";
-}  // namespace
-
-// This test program's endpoint: the card view's tests point it at their
-// loopback stand-in service; every other test gets no translation.
-Text TranslationUrl() {
-  std::lock_guard lock(endpointMutex);
-  return Text(endpoint);
-}
-
 namespace apptest {
 namespace {
 
@@ -34,21 +19,6 @@ enum class Open { DoubleClick, Enter };
 
 class CardViewTest : public BrowserTest {
  protected:
-  static void SetUpTestSuite() {
-    service = new standin::TranslationStandin(
-        standin::Glossary{{"Deal 3 damage.", "造成3点伤害。"}, {"Gain 5 armor.", "获得5点护甲。"}}, {});
-    std::lock_guard lock(endpointMutex);
-    endpoint = service->Url();
-  }
-  static void TearDownTestSuite() {
-    {
-      std::lock_guard lock(endpointMutex);
-      endpoint = "https://127.0.0.1:9/none";
-    }
-    delete service;
-    service = nullptr;
-  }
-
   MainWindow& CreateShown() {
     MainWindow& w = Create();
     w.showInPlacement();
@@ -101,9 +71,10 @@ class CardViewTest : public BrowserTest {
               JpegOf(colour, 190, 140));
   }
 
-  static standin::TranslationStandin* service;
+  // Translations from the glossary, answered at once.
+  TranslationService service{TranslationService::Answers::AtOnce,
+                             {{"Deal 3 damage.", "造成3点伤害。"}, {"Gain 5 armor.", "获得5点护甲。"}}};
 };
-standin::TranslationStandin* CardViewTest::service = nullptr;
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -136,6 +107,7 @@ TEST_F(CardViewTest, ShowsTheWholeCardWithTheEnglishSourceBesideATranslation) {
     SetCardPicture(role, i + 1, colours[i]);
   }
   CreateShown();
+  WaitForReloads();  // the start-up's translations
 
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(cases[i].description);
