@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 namespace cb::standin {
@@ -114,6 +115,7 @@ std::string ReplyForForm(const Glossary& glossary, std::string_view body) {
 struct TranslationStandin::State {
   Glossary glossary;
   std::string logPath;
+  std::chrono::milliseconds answerDelay{0};
   mutable std::mutex mutex;
   std::vector<std::string> bodies;
 };
@@ -122,6 +124,7 @@ TranslationStandin::TranslationStandin(Glossary glossary, Options options)
     : state_(std::make_shared<State>()) {
   state_->glossary = std::move(glossary);
   state_->logPath = std::move(options.logPath);
+  state_->answerDelay = options.answerDelay;
   std::shared_ptr<State> state = state_;
   server_ = std::make_unique<testsupport::LoopbackServer>(
       [state](const testsupport::RecordedRequest& request) {
@@ -134,6 +137,7 @@ TranslationStandin::TranslationStandin(Glossary glossary, Options options)
           }
         }
         if (request.method != "POST") return testsupport::Reply(404, "not here");
+        if (state->answerDelay.count() > 0) std::this_thread::sleep_for(state->answerDelay);
         return testsupport::Reply(200, ReplyForForm(state->glossary, request.body),
                                   {"Content-Type: application/json;charset=UTF-8"});
       },

@@ -4,6 +4,7 @@
 // does not know comes back marked "[未译] " + text.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,6 +41,7 @@ class TranslationStandin {
   struct Options {
     std::uint16_t port = 0;  // 0: a free port
     std::string logPath;     // when set, each request's raw body is appended, one per line
+    std::chrono::milliseconds answerDelay{0};  // how long each answer waits, as a slow service's
   };
 
   // Starts at once; throws std::runtime_error when it cannot listen.

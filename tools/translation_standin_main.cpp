@@ -1,4 +1,4 @@
-// translation-standin [--port N] [--log FILE] [--glossary FILE]
+// translation-standin [--port N] [--log FILE] [--glossary FILE] [--delay-ms N]
 // Serves the stand-in translation service on https://127.0.0.1:N until
 // interrupted (SIGINT or SIGTERM).
 #include <csignal>
@@ -27,8 +27,15 @@ int main(int argc, char** argv) {
       options.logPath = argv[++i];
     } else if (arg == "--glossary" && hasValue) {
       glossaryPath = argv[++i];
+    } else if (arg == "--delay-ms" && hasValue) {
+      const long delay = std::strtol(argv[++i], nullptr, 10);
+      if (delay < 0 || delay > 600000) {
+        std::fprintf(stderr, "translation-standin: bad delay %s\n", argv[i]);
+        return 2;
+      }
+      options.answerDelay = std::chrono::milliseconds(delay);
     } else {
-      std::fprintf(stderr, "usage: translation-standin [--port N] [--log FILE] [--glossary FILE]\n");
+      std::fprintf(stderr, "usage: translation-standin [--port N] [--log FILE] [--glossary FILE] [--delay-ms N]\n");
       return 2;
     }
   }
