@@ -15,8 +15,8 @@
 #include "text/slice.h"
 #include "text/spaces.h"
 #include "text/split.h"
+#include "text/text_between.h"
 #include "web/header_text.h"
-#include "web/text_between.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "text/number_text.h"
 #include "text/replace.h"
 #include "text/split.h"
-#include "web/text_between.h"
+#include "text/text_between.h"
 
 namespace cb {
 

@@ -13,12 +13,12 @@
 #include "text/letter_case.h"
 #include "text/slice.h"
 #include "text/spaces.h"
+#include "text/text_between.h"
 #include "web/cookie_text.h"
 #include "web/header_text.h"
 #include "web/proxy_list.h"
 #include "web/redirect.h"
 #include "web/reply_headers.h"
-#include "web/text_between.h"
 #include "web/url.h"
 
 namespace cb {
