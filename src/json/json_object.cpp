@@ -1,8 +1,10 @@
 #include "json/json_object.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "text/concat.h"
@@ -51,6 +53,56 @@ constexpr char kStoredScript[] =
     "    };\n"
     "  }\n"
     "}());\n";
+
+// True for a text of script white space only, which the engine reads as no
+// value at all.
+bool IsBlank(const Text& text) {
+  return text.view().find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
+
+// ItemTexts reads the elements in one call as one text of records, each a
+// kind ('s' text, 'n' number) and the element's text, ended by \x01; \x01
+// and \x02 inside an element are written \x02a and \x02b. Neither byte can
+// be the second byte of a two-byte character. An element is cut at its
+// first zero character, as every text read from the engine is, and a number
+// comes back in its exact script form ("-0" for negative zero) so that it
+// can be written in the "%.13g" form here.
+constexpr char kItemTextsHead[] =
+    "(function(a){var n=get__count(a),o='',i,e,t;for(i=0;i<n;i++){e=a[i];"
+    "if(e==null){t='s'}"
+    "else if(typeof e=='number'){t='n'+(e===0&&1/e<0?'-0':String(e))}"
+    "else{try{t='s'+String(e)}catch(x){t='s'}}"
+    "o+=t.split('\u0000')[0].replace(/\u0002/g,'\u0002b').replace(/\u0001/g,'\u0002a')"
+    "+'\u0001'}return o})(";
+
+double ScriptNumber(std::string_view text) {
+  if (text == "Infinity") return std::numeric_limits<double>::infinity();
+  if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+  double number = std::numeric_limits<double>::quiet_NaN();
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  return number;
+}
+
+TextList DecodeItemTexts(std::string_view records) {
+  TextList items;
+  std::string item;
+  char kind = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const char c = records[i];
+    if (kind == 0) {
+      kind = c;
+    } else if (c == '\x01') {
+      items.items().push_back(kind == 'n' ? DoubleToText(ScriptNumber(item)) : Text(item));
+      item.clear();
+      kind = 0;
+    } else if (c == '\x02' && i + 1 < records.size()) {
+      item += records[++i] == 'a' ? '\x01' : '\x02';
+    } else {
+      item += c;
+    }
+  }
+  return items;
+}
 
 Text Quoted(const Text& value, bool raw) {
   return raw ? value : TextConcat("'", value, "'");
@@ -140,7 +192,9 @@ bool JsonObject::Parse(const Text& json) {
   // The text (a network reply, as often as not) is data: it goes into the
   // engine as a string and the engine's JSON parser reads it, so nothing in
   // it ever runs as script. Text that is not JSON leaves the document null.
-  if (host_->SetGlobalText(kParseInput, json.view())) {
+  if (IsBlank(json)) {
+    Eval(TextConcat("var ", variableName_, "=void 0"));
+  } else if (host_->SetGlobalText(kParseInput, json.view())) {
     host_->AddCode(TextConcat("var ", variableName_, "=JSON.parse(", kParseInput, ")").view());
     Eval(TextConcat("delete ", kParseInput));
   }
@@ -200,6 +254,10 @@ int JsonObject::MemberCount(const Text& key) {
   // anything from a redefined get__count.
   if (!std::isfinite(count) || std::fabs(count) >= 2147483648.0) return 0;
   return static_cast<int>(count);
+}
+
+TextList JsonObject::ItemTexts(const Text& key) {
+  return DecodeItemTexts(EvalText(TextConcat(kItemTextsHead, DotPath(key), ")")).view());
 }
 
 void JsonObject::AppendToArray(const Text& value, const Text& key, bool raw) {

@@ -55,8 +55,9 @@ class JsonObject {
 
   // Replaces the engine by a fresh one and reads `json` with the engine's
   // JSON parser as the document: true when the document is then neither
-  // null nor undefined. The text is never run as script; text that is not
-  // JSON (empty text too) leaves the document null.
+  // null nor undefined. The text is never run as script. An empty (or
+  // blank) text leaves the document undefined; any other text that is not
+  // JSON leaves it null.
   bool Parse(const Text& json);
   // The whole document as JSON text.
   Text ToText();
@@ -81,6 +82,10 @@ class JsonObject {
   // at `key` (empty: the document); -2 for null, undefined or a missing
   // member; 0 when the path cannot be evaluated.
   int MemberCount(const Text& key = Text());
+  // Every element at the plain key `key` (not beginning with "["), each as
+  // GetMemberText of "key[i]" gives it, for i below MemberCount(key), read
+  // in one engine call. Empty when there are none or the call is refused.
+  TextList ItemTexts(const Text& key);
 
   // Pushes `value` (quoted, or run as script when `raw`) onto the array at
   // `key`, which is first made an empty array when it is not one.
