@@ -68,12 +68,14 @@ bool IsBlank(const Text& text) {
 // comes back in its exact script form ("-0" for negative zero) so that it
 // can be written in the "%.13g" form here.
 constexpr char kItemTextsHead[] =
-    "(function(a){var n=get__count(a),o='',i,e,t;for(i=0;i<n;i++){e=a[i];"
+    "(function(a){var n=get__count(a),o=[],z=/[\\u0001\\u0002]/,i,e,t;"
+    "for(i=0;i<n;i++){e=a[i];"
     "if(e==null){t='s'}"
     "else if(typeof e=='number'){t='n'+(e===0&&1/e<0?'-0':String(e))}"
     "else{try{t='s'+String(e)}catch(x){t='s'}}"
-    "o+=t.split('\u0000')[0].replace(/\u0002/g,'\u0002b').replace(/\u0001/g,'\u0002a')"
-    "+'\u0001'}return o})(";
+    "if(t.indexOf('\\u0000')>=0){t=t.split('\\u0000')[0]}"
+    "if(z.test(t)){t=t.replace(/\\u0002/g,'\\u0002b').replace(/\\u0001/g,'\\u0002a')}"
+    "o.push(t,'\\u0001')}return o.join('')})(";
 
 double ScriptNumber(std::string_view text) {
   if (text == "Infinity") return std::numeric_limits<double>::infinity();

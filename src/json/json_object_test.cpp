@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/script/script_host.h"
@@ -286,9 +287,9 @@ class EditTest : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(EditTest, LeavesTheDocument) {
   const EditCase& c = EditCases()[GetParam()];
   JsonObject json;
-  json.Parse(Text(c.start));
+  json.Parse(Text(std::string_view(c.start)));
   c.edit(json);
-  EXPECT_EQ(json.ToText(), Text(c.after)) << c.name;
+  EXPECT_EQ(json.ToText(), Text(std::string_view(c.after))) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(JsonObject, EditTest, ::testing::Range<std::size_t>(0, EditCases().size()));
@@ -359,7 +360,8 @@ const std::vector<ReadCase>& ReadCases() {
       {"undefined: ListMemberNames", kUndefined,
        [](JsonObject& j) {
          TextList names{Text("old")};
-         return TextConcat(IntegerToText(j.ListMemberNames(names)), ":", IntegerToText(static_cast<int>(names.size())));
+         const int count = j.ListMemberNames(names);
+         return TextConcat(IntegerToText(count), ":", IntegerToText(static_cast<int>(names.size())));
        },
        "0:0"},
 
@@ -380,7 +382,7 @@ class ReadTest : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(ReadTest, GivesTheResultAndLeavesTheDocument) {
   const ReadCase& c = ReadCases()[GetParam()];
   JsonObject json;
-  json.Parse(Text(c.start));
+  json.Parse(Text(std::string_view(c.start)));
   const Text before = json.ToText();
   EXPECT_EQ(c.read(json), c.result) << c.name;
   EXPECT_EQ(json.ToText(), before) << c.name;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,32 +249,32 @@ TEST(RequestWebPageTest, CollectsAndMergesCookies) {
     if (request.target == "/none") return Reply(200);
     return Reply(200, "", {"Set-Cookie: a=1; path=/", "set-cookie: c=3", "Set-Cookie: b=2"});
   });
-  WebRequestOptions plain;
-  plain.submitCookies = Text();
-  plain.autoMergeCookies = false;
-  RequestWebPage(T(server.Url("/set")), plain);
-  EXPECT_EQ(plain.returnCookies, Text("a=1; b=2"));
-  EXPECT_EQ(plain.submitCookies, Text());
-
-  WebRequestOptions merged;
-  merged.submitCookies = Text("b=9; z=0");
-  RequestWebPage(T(server.Url("/set")), merged);
-  EXPECT_EQ(merged.returnCookies, Text("a=1; b=2; z=0"));
-  EXPECT_EQ(merged.submitCookies, merged.returnCookies);
-
-  // Supplied but empty still merges; a reply without cookies gives nothing.
-  WebRequestOptions empty;
-  empty.submitCookies = Text();
-  empty.returnCookies = "stale";
-  RequestWebPage(T(server.Url("/none")), empty);
-  EXPECT_EQ(empty.returnCookies, Text());
-  EXPECT_EQ(empty.submitCookies, Text());
-
-  // Absent: no merge, and the reply's cookies are still returned.
-  WebRequestOptions absent;
-  RequestWebPage(T(server.Url("/set")), absent);
-  EXPECT_EQ(absent.returnCookies, Text("a=1; b=2"));
-  EXPECT_FALSE(absent.submitCookies.has_value());
+  struct Case {
+    const char* name;
+    const char* path;
+    std::optional<Text> submitCookies;
+    bool autoMergeCookies;
+    Text returnCookies;
+    std::optional<Text> submitCookiesAfter;
+  };
+  const std::vector<Case> cases = {
+      {"supplied, no merge", "/set", Text(), false, Text("a=1; b=2"), Text()},
+      {"merged: new values win", "/set", Text("b=9; z=0"), true, Text("a=1; b=2; z=0"),
+       Text("a=1; b=2; z=0")},
+      // Supplied but empty still merges; a reply without cookies gives nothing.
+      {"empty merge of no cookies", "/none", Text(), true, Text(), Text()},
+      {"absent: no merge, cookies returned", "/set", std::nullopt, true, Text("a=1; b=2"),
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    WebRequestOptions options;
+    options.submitCookies = c.submitCookies;
+    options.autoMergeCookies = c.autoMergeCookies;
+    options.returnCookies = "stale";
+    RequestWebPage(T(server.Url(c.path)), options);
+    EXPECT_EQ(options.returnCookies, c.returnCookies) << c.name;
+    EXPECT_EQ(options.submitCookies, c.submitCookiesAfter) << c.name;
+  }
 }
 
 TEST(RequestWebPageTest, KeepsTheProcessCookieStoreOnlyWhenNoCookiesAreSupplied) {

@@ -302,10 +302,11 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   if (!proxy.empty() && proxy.find("://") == std::string::npos) proxy = "http://" + proxy;
   Curl().easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
   Curl().easy_setopt(curl, CURLOPT_NOPROXY, "");
-  TunnelRoute route{.exchange = &exchange,
-                    .authority = exchange.host + ":" + std::to_string(exchange.port),
-                    .deadline = std::chrono::steady_clock::now() +
-                                std::chrono::seconds(exchange.limits.totalSeconds)};
+  TunnelRoute route;
+  route.exchange = &exchange;
+  route.authority = exchange.host + ":" + std::to_string(exchange.port);
+  route.deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(exchange.limits.totalSeconds);
   std::unique_ptr<curl_slist, SlistFree> connectTo;
   if (tunnelled) {
     connectTo.reset(Curl().slist_append(
