@@ -292,7 +292,18 @@ TEST_P(EditTest, LeavesTheDocument) {
   EXPECT_EQ(json.ToText(), Text(std::string_view(c.after))) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(JsonObject, EditTest, ::testing::Range<std::size_t>(0, EditCases().size()));
+// A case's name as a test name: letters and digits, the rest as "_".
+std::string CaseName(const char* name) {
+  std::string out;
+  for (const char* c = name; *c != '\0'; ++c) {
+    const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    out += plain ? *c : '_';
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(JsonObject, EditTest, ::testing::Range<std::size_t>(0, EditCases().size()),
+                         [](const auto& info) { return CaseName(EditCases()[info.param].name); });
 
 // One reading operation on a document: its result as text, and the
 // document is left as it was.
@@ -388,7 +399,8 @@ TEST_P(ReadTest, GivesTheResultAndLeavesTheDocument) {
   EXPECT_EQ(json.ToText(), before) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(JsonObject, ReadTest, ::testing::Range<std::size_t>(0, ReadCases().size()));
+INSTANTIATE_TEST_SUITE_P(JsonObject, ReadTest, ::testing::Range<std::size_t>(0, ReadCases().size()),
+                         [](const auto& info) { return CaseName(ReadCases()[info.param].name); });
 
 TEST(JsonObject, ListMemberNamesLeavesNoListBehind) {
   JsonObject json;

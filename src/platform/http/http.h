@@ -58,7 +58,7 @@ struct HttpReply {
   long status = 0;
   // The final response's header lines exactly as received (status line first,
   // each with its own line ending), without the closing empty line. Earlier
-  // responses (1xx, a proxy's CONNECT answer) are not included.
+  // (1xx) responses and a proxy's consent to a tunnel are not included.
   std::string headerBlock;
   bool headerBlockCut = false;  // longer than kMaxHeaderBlock: only its start is kept
   std::string body;             // as much as arrived, even when the exchange broke off
