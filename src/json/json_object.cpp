@@ -17,6 +17,9 @@ namespace cb {
 
 namespace {
 
+// The global that holds the document.
+constexpr char kDocumentVariable[] = "da";
+
 // The global that carries the text to parse into the engine, for a moment.
 constexpr char kParseInput[] = "cb__parseInput";
 
@@ -114,7 +117,7 @@ Text Quoted(const Text& value, bool raw) {
 
 const char* JsonObject::StoredScript() { return kStoredScript; }
 
-JsonObject::JsonObject() : variableName_("da"), pendingInitialise_(true) {}
+JsonObject::JsonObject() : variableName_(kDocumentVariable), pendingInitialise_(true) {}
 
 JsonObject::JsonObject(Shared, Text variableName, std::shared_ptr<platform::ScriptHost> host)
     : variableName_(std::move(variableName)), host_(std::move(host)) {}
@@ -137,13 +140,24 @@ std::shared_ptr<platform::ScriptHost> JsonObject::GetHost() const {
 
 void JsonObject::Initialise() { MakeEngine(); }
 
+std::shared_ptr<platform::ScriptHost> JsonObject::NewEngine(const Text& variableName) {
+  std::shared_ptr<platform::ScriptHost> host = platform::ScriptHost::Create();
+  if (!host) return host;
+  host->SetLanguage("JavaScript");
+  host->AddCode(kStoredScript, true);
+  host->Eval(TextConcat("var ", variableName, "={}").view());
+  return host;
+}
+
+JsonEngine JsonEngine::Make() {
+  JsonEngine engine;
+  engine.host_ = JsonObject::NewEngine(Text(kDocumentVariable));
+  return engine;
+}
+
 void JsonObject::MakeEngine() const {
   pendingInitialise_ = false;
-  host_ = platform::ScriptHost::Create();
-  if (!host_) return;
-  host_->SetLanguage("JavaScript");
-  host_->AddCode(kStoredScript, true);
-  host_->Eval(TextConcat("var ", variableName_, "={}").view());
+  host_ = NewEngine(variableName_);
 }
 
 platform::ScriptHost* JsonObject::Host() const {
@@ -189,6 +203,18 @@ bool JsonObject::Parse(const Text& json) {
     host_.reset();
     Initialise();
   }
+  return ParseIntoFreshEngine(json);
+}
+
+bool JsonObject::Parse(const Text& json, JsonEngine engine) {
+  if (!engine.host_) return Parse(json);
+  if (!host_ && !pendingInitialise_) return false;  // destroyed: no new engine
+  pendingInitialise_ = false;
+  host_ = std::move(engine.host_);
+  return ParseIntoFreshEngine(json);
+}
+
+bool JsonObject::ParseIntoFreshEngine(const Text& json) {
   if (!host_) return false;
   Eval(TextConcat("var ", variableName_, "=null"));
   // The text (a network reply, as often as not) is data: it goes into the

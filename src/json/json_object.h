@@ -32,6 +32,20 @@ enum class JsonType : int {
   Other = -1,   // anything else, and every path the engine cannot evaluate
 };
 
+// An engine made ready for a JsonObject's Parse ahead of time (the stored
+// script loaded, an empty document), so that its making can overlap other
+// work: it may be made on another thread and handed over, to be used by one
+// thread at a time. An empty one (the engine could not be made) leaves the
+// Parse to make its own.
+class JsonEngine {
+ public:
+  static JsonEngine Make();
+
+ private:
+  friend class JsonObject;
+  std::shared_ptr<platform::ScriptHost> host_;
+};
+
 class JsonObject {
  public:
   // A fresh engine holding the stored script and an empty document (made
@@ -59,6 +73,8 @@ class JsonObject {
   // blank) text leaves the document undefined; any other text that is not
   // JSON leaves it null.
   bool Parse(const Text& json);
+  // Parse with `engine` as the fresh engine, which nothing else may use.
+  bool Parse(const Text& json, JsonEngine engine);
   // The whole document as JSON text.
   Text ToText();
 
@@ -118,12 +134,15 @@ class JsonObject {
   static const char* StoredScript();
 
  private:
+  friend class JsonEngine;
   struct Shared {};
   JsonObject(Shared, Text variableName, std::shared_ptr<platform::ScriptHost> host);
 
   Text DotPath(const Text& key) const;
   Text BracketPath(const Text& key) const;
+  static std::shared_ptr<platform::ScriptHost> NewEngine(const Text& variableName);
   void MakeEngine() const;
+  bool ParseIntoFreshEngine(const Text& json);
   platform::ScriptHost* Host() const;
   bool Eval(const Text& code);
   double EvalNumber(const Text& code);

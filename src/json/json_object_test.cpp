@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/script/script_host.h"
@@ -173,6 +174,25 @@ TEST(JsonObject, AParseStartsAFreshEngine) {
   EXPECT_EQ(host->EvalText("JSON.stringify(da)"), "{}");
 }
 
+TEST(JsonObject, AnEngineMadeAheadOnAnotherThreadParsesLikeAFreshOne) {
+  JsonEngine engine;
+  std::thread maker([&engine] { engine = JsonEngine::Make(); });
+  maker.join();
+  JsonObject json;
+  json.SetMemberNumber("old", 1);
+  ASSERT_TRUE(json.Parse(R"({"t":["x",2]})", std::move(engine)));
+  EXPECT_EQ(json.ToText(), Text(R"({"t":["x",2]})"));
+  EXPECT_EQ(json.ItemTexts("t"), (TextList{Text("x"), Text("2")}));
+  EXPECT_EQ(json.MemberCount(), 1);  // the stored script's helpers are there
+  // Without an engine made ahead, the Parse makes its own.
+  EXPECT_TRUE(json.Parse(R"([1])", JsonEngine()));
+  EXPECT_EQ(json.ToText(), Text("[1]"));
+  // A destroyed object takes no engine.
+  json.Destroy();
+  EXPECT_FALSE(json.Parse(R"([1])", JsonEngine::Make()));
+  EXPECT_FALSE(json.GetHost());
+}
+
 TEST(JsonObject, ACopySeesTheOthersEditsUntilItParses) {
   JsonObject json;
   ASSERT_TRUE(json.Parse(R"({"a":1})"));
@@ -303,7 +323,7 @@ std::string CaseName(const char* name) {
 }
 
 INSTANTIATE_TEST_SUITE_P(JsonObject, EditTest, ::testing::Range<std::size_t>(0, EditCases().size()),
-                         [](const auto& info) { return CaseName(EditCases()[info.param].name); });
+                         [](const auto& param) { return CaseName(EditCases()[param.param].name); });
 
 // One reading operation on a document: its result as text, and the
 // document is left as it was.
@@ -400,7 +420,7 @@ TEST_P(ReadTest, GivesTheResultAndLeavesTheDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(JsonObject, ReadTest, ::testing::Range<std::size_t>(0, ReadCases().size()),
-                         [](const auto& info) { return CaseName(ReadCases()[info.param].name); });
+                         [](const auto& param) { return CaseName(ReadCases()[param.param].name); });
 
 TEST(JsonObject, ListMemberNamesLeavesNoListBehind) {
   JsonObject json;

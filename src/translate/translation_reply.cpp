@@ -8,13 +8,15 @@
 
 namespace cb {
 
-Text TranslationReplyText(const Bytes& body) {
+Text TranslationReplyText(const Bytes& body) { return TranslationReplyText(body, JsonEngine()); }
+
+Text TranslationReplyText(const Bytes& body, JsonEngine engine) {
   JsonObject reply;
   // A reply that does not parse leaves nothing to read, so the result of
   // Parse itself need not be looked at. The elements are read in one engine
   // call, which the engine's time bound covers as a whole: a reply not read
   // within it counts as refused rather than coming back cut short.
-  reply.Parse(Utf8BytesToText(body));
+  reply.Parse(Utf8BytesToText(body), std::move(engine));
   const TextList items = reply.ItemTexts("listTargetText");
   reply.Destroy();
   std::string result;
