@@ -203,6 +203,7 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
     exchange.host = std::string(place.host.view());
     exchange.port = place.port;
     exchange.proxy = std::string(ProxyForUrl(sessionProxy, place.secure).view());
+    // https through a proxy goes through a tunnel and names the path only.
     exchange.target = std::string(
         (!exchange.proxy.empty() && !place.secure) ? ProxyTarget(place).view() : place.path.view());
     exchange.headerLines = WireLines(headers, !place.SameOrigin(*first));
