@@ -55,30 +55,23 @@ constexpr char kStoredScript[] =
     "      return JSON.parse(this, filter);\n"
     "    };\n"
     "  }\n"
-    "}());\n";
-
-// True for a text of script white space only, which the engine reads as no
-// value at all.
-bool IsBlank(const Text& text) {
-  return text.view().find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
-}
-
-// ItemTexts reads the elements in one call as one text of records, each a
-// kind ('s' text, 'n' number) and the element's text, ended by \x01; \x01
-// and \x02 inside an element are written \x02a and \x02b. Neither byte can
-// be the second byte of a two-byte character. An element is cut at its
-// first zero character, as every text read from the engine is, and a number
-// comes back in its exact script form ("-0" for negative zero) so that it
-// can be written in the "%.13g" form here.
-constexpr char kItemTextsHead[] =
-    "(function(a){var n=get__count(a),o=[],z=/[\\u0001\\u0002]/,i,e,t;"
+    "}());\n"
+    // The reader of ItemTexts: every element's text in one text (see
+    // DecodeItemTexts below).
+    "function cb__itemTexts(a){var n=get__count(a),o=[],z=/[\\u0001\\u0002]/,i,e,t;"
     "for(i=0;i<n;i++){e=a[i];"
     "if(e==null){t='s'}"
     "else if(typeof e=='number'){t='n'+(e===0&&1/e<0?'-0':String(e))}"
     "else{try{t='s'+String(e)}catch(x){t='s'}}"
     "if(t.indexOf('\\u0000')>=0){t=t.split('\\u0000')[0]}"
     "if(z.test(t)){t=t.replace(/\\u0002/g,'\\u0002b').replace(/\\u0001/g,'\\u0002a')}"
-    "o.push(t,'\\u0001')}return o.join('')})(";
+    "o.push(t,'\\u0001')}return o.join('')}\n";
+
+// True for a text of script white space only, which the engine reads as no
+// value at all.
+bool IsBlank(const Text& text) {
+  return text.view().find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
 
 double ScriptNumber(std::string_view text) {
   if (text == "Infinity") return std::numeric_limits<double>::infinity();
@@ -88,6 +81,13 @@ double ScriptNumber(std::string_view text) {
   return number;
 }
 
+// What cb__itemTexts gives, as a list: one record per element, each a kind
+// ('s' text, 'n' number) and the element's text, ended by \x01; \x01 and
+// \x02 inside an element are written \x02a and \x02b (neither byte can be
+// the second byte of a two-byte character). An element comes cut at its
+// first zero character, as every text read from the engine is, and a number
+// in its exact script form ("-0" for negative zero), to be written in the
+// "%.13g" form here.
 TextList DecodeItemTexts(std::string_view records) {
   TextList items;
   std::string item;
@@ -285,7 +285,7 @@ int JsonObject::MemberCount(const Text& key) {
 }
 
 TextList JsonObject::ItemTexts(const Text& key) {
-  return DecodeItemTexts(EvalText(TextConcat(kItemTextsHead, DotPath(key), ")")).view());
+  return DecodeItemTexts(EvalText(TextConcat("cb__itemTexts(", DotPath(key), ")")).view());
 }
 
 void JsonObject::AppendToArray(const Text& value, const Text& key, bool raw) {
