@@ -5,12 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "text/replace.h"
 #include "text/slice.h"
 #include "text/spaces.h"
@@ -19,11 +18,7 @@
 
 namespace {
 
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using cb::fuzz::Check;
 
 }  // namespace
 

@@ -5,26 +5,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "text/find.h"
 #include "text/letter_case.h"
 #include "text/slice.h"
 #include "text/spaces.h"
 #include "text/split.h"
+#include "text/text_between.h"
 #include "web/header_text.h"
-#include "web/text_between.h"
 
 namespace {
 
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using cb::fuzz::Check;
 
 }  // namespace
 

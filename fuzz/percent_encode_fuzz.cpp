@@ -3,18 +3,16 @@
 // gives back the encoded bytes (the text's UTF-8 form or its 936 bytes).
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "translate/code_page.h"
 #include "translate/percent_encode.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using cb::fuzz::Check;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -40,22 +38,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view out = encoded.view();
   for (std::size_t i = 0; i < out.size();) {
     if (out[i] == '%') {
-      Check(i + 3 <= out.size());
+      Check(i + 3 <= out.size(), "a whole escape after every %");
       const int high = HexValue(out[i + 1]);
       const int low = HexValue(out[i + 2]);
-      Check(high >= 0 && low >= 0);
+      Check(high >= 0 && low >= 0, "two upper-case hex digits");
       const auto byte = static_cast<char>(high * 16 + low);
-      Check(!(options.keepPlain && Plain(byte)));  // plain bytes stay plain
+      Check(!(options.keepPlain && Plain(byte)), "plain bytes stay plain");
       decoded.push_back(byte);
       i += 3;
     } else {
-      Check(options.keepPlain && Plain(out[i]));
+      Check(options.keepPlain && Plain(out[i]), "only kept plain bytes go unescaped");
       decoded.push_back(out[i]);
       ++i;
     }
   }
   const cb::Text source = options.asUtf8 ? cb::TextToUtf8(text) : text;
-  Check(decoded == source.bytes());
-  Check(encoded.empty() == text.empty());
+  Check(decoded == source.bytes(), "decoding gives the source back");
+  Check(encoded.empty() == text.empty(), "empty exactly when the text is");
   return 0;
 }

@@ -9,17 +9,18 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "text/char_code.h"
 #include "text/compare.h"
 #include "text/slice.h"
 #include "testing/text_reference.h"
 
 namespace {
+
+using cb::fuzz::Check;
 
 int SignedArgument(std::uint8_t byte) {
   if (byte == 0x7F) return INT_MAX;
@@ -45,10 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest = zero == std::string_view::npos ? std::string_view() : rest.substr(zero + 1);
   }
 
-  if (const std::string problem = cb::text_reference::Disagreement(c); !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    std::abort();
-  }
+  const std::string problem = cb::text_reference::Disagreement(c);
+  Check(problem.empty(), problem.c_str());
 
   const cb::Text text(c.text);
   const int start = c.start.value_or(1);
@@ -56,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t mid = cb::TextMid(text, start, count).size();
   const std::size_t left = cb::TextLeft(text, count).size();
   const std::size_t right = cb::TextRight(text, count).size();
-  if (mid > text.size() || left > text.size() || right > text.size()) std::abort();
+  Check(mid <= text.size() && left <= text.size() && right <= text.size(), "slices within the text");
   (void)cb::TextCharCode(text, c.start);
-  if (cb::TextCompare(text, cb::Text(c.sought)) != -cb::TextCompare(cb::Text(c.sought), text))
-    std::abort();
+  Check(cb::TextCompare(text, cb::Text(c.sought)) == -cb::TextCompare(cb::Text(c.sought), text),
+        "comparison is antisymmetric");
   return 0;
 }

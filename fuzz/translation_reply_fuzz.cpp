@@ -4,18 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "translate/code_page.h"
 #include "translate/translation_reply.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using cb::fuzz::Check;
 
 // A JSON string literal holding `utf8`: quotes, backslashes and control
 // characters escaped, everything else as it stands.
@@ -44,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] & 1) {
     const cb::Text text = cb::TranslationReplyText(cb::Bytes(rest));
-    Check(text.view().find('\0') == std::string_view::npos);
+    Check(text.view().find('\0') == std::string_view::npos, "no zero byte");
     return 0;
   }
   // The element as the program would see it: UTF-8 up to its first zero
@@ -55,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view utf8 = elementUtf8.view().substr(0, elementUtf8.view().find('\0'));
   const std::string reply = "{\"listTargetText\":[" + JsonString(utf8) + "]}";
   const cb::Text text = cb::TranslationReplyText(cb::Bytes(reply));
-  Check(text == expected);
+  Check(text == expected, "the texts of the array, joined");
   return 0;
 }

@@ -3,10 +3,9 @@
 // the URL beginning with "/", a default port only without ":").
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "text/find.h"
 #include "text/letter_case.h"
 #include "text/slice.h"
@@ -14,11 +13,7 @@
 
 namespace {
 
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using cb::fuzz::Check;
 
 }  // namespace
 

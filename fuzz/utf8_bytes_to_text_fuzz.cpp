@@ -3,17 +3,15 @@
 // first zero byte is.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/codepage/codepage.h"
 #include "translate/code_page.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using cb::fuzz::Check;
 
 // Every lead byte 0x81..0xFE is followed by a trail byte the converter
 // writes (0x40..0xFE without 0x7F); no zero byte anywhere.
@@ -35,16 +33,17 @@ bool WellFormed936(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const cb::Text text = cb::Utf8BytesToText(cb::Bytes(input));
-  Check(text.view().find('\0') == std::string_view::npos);
-  Check(WellFormed936(text.view()));
+  Check(text.view().find('\0') == std::string_view::npos, "no zero byte");
+  Check(WellFormed936(text.view()), "well-formed 936");
 
   // The text before the first zero byte gives the same result.
   const std::string_view head = input.substr(0, input.find('\0'));
-  Check(cb::Utf8BytesToText(cb::Bytes(head)) == text);
+  Check(cb::Utf8BytesToText(cb::Bytes(head)) == text, "cut at the first zero byte");
 
   // A 936 text the converter wrote survives the trip through UTF-8.
   const cb::Text utf8 = cb::TextToUtf8(text);
-  Check(cb::Utf8BytesToText(cb::Bytes(utf8.view())) == text);
-  Check(cb::platform::EncodeUtf8(cb::platform::DecodeUtf8(utf8.view())) == utf8.view());
+  Check(cb::Utf8BytesToText(cb::Bytes(utf8.view())) == text, "stable through UTF-8");
+  Check(cb::platform::EncodeUtf8(cb::platform::DecodeUtf8(utf8.view())) == utf8.view(),
+        "UTF-8 round trip");
   return 0;
 }

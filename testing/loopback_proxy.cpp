@@ -7,6 +7,8 @@
 #include <cctype>
 #include <charconv>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "testing/socket_server.h"
 #include "testing/socket_stream.h"
@@ -55,6 +57,7 @@ void Relay(SocketStream& client, SocketStream& origin, std::string pendingToOrig
 struct LoopbackProxy::State {
   mutable std::mutex mutex;  // guards requests
   std::vector<RecordedRequest> requests;
+  std::string connectRefusal;  // when set, every CONNECT gets these bytes
   std::unique_ptr<SocketServer> server;  // last: stopped before the rest goes
 
   ~State() { server.reset(); }
@@ -67,6 +70,10 @@ struct LoopbackProxy::State {
     {
       std::lock_guard lock(mutex);
       requests.push_back(request);
+    }
+    if (request.method == "CONNECT" && !connectRefusal.empty()) {
+      client.WriteAll(connectRefusal);
+      return;
     }
     std::string_view target = request.target;
     std::string path = "/";
@@ -99,7 +106,10 @@ struct LoopbackProxy::State {
   }
 };
 
-LoopbackProxy::LoopbackProxy() : state_(std::make_unique<State>()) {
+LoopbackProxy::LoopbackProxy() : LoopbackProxy(std::string()) {}
+
+LoopbackProxy::LoopbackProxy(std::string connectRefusal) : state_(std::make_unique<State>()) {
+  state_->connectRefusal = std::move(connectRefusal);
   state_->server = std::make_unique<SocketServer>(
       0, [state = state_.get()](SocketStream& stream) { state->Serve(stream); });
 }

@@ -3,7 +3,8 @@
 //   CONNECT host:port      a tunnel ("200 Connection established", then raw bytes)
 //   GET http://host:port/p the request passed on in origin form ("GET /p"),
 //                          with "Connection: close", and the reply passed back
-// Anything aimed elsewhere gets a 502 and is never connected.
+// Anything aimed elsewhere gets a 502 and is never connected. A proxy made
+// with a refusal answers every CONNECT with those bytes and closes instead.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ namespace cb::testsupport {
 class LoopbackProxy {
  public:
   LoopbackProxy();  // listens on a free port at once
+  explicit LoopbackProxy(std::string connectRefusal);
   ~LoopbackProxy();
   LoopbackProxy(const LoopbackProxy&) = delete;
   LoopbackProxy& operator=(const LoopbackProxy&) = delete;

@@ -1,19 +1,24 @@
 #include "json/json_object.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/concat.h"
 #include "text/number_text.h"
 #include "text/replace.h"
 #include "text/split.h"
-#include "web/text_between.h"
+#include "text/text_between.h"
 
 namespace cb {
 
 namespace {
+
+// The global that holds the document.
+constexpr char kDocumentVariable[] = "da";
 
 // The global that carries the text to parse into the engine, for a moment.
 constexpr char kParseInput[] = "cb__parseInput";
@@ -50,7 +55,59 @@ constexpr char kStoredScript[] =
     "      return JSON.parse(this, filter);\n"
     "    };\n"
     "  }\n"
-    "}());\n";
+    "}());\n"
+    // The reader of ItemTexts: every element's text in one text (see
+    // DecodeItemTexts below).
+    "function cb__itemTexts(a){var n=get__count(a),o=[],z=/[\\u0001\\u0002]/,i,e,t;"
+    "for(i=0;i<n;i++){e=a[i];"
+    "if(e==null){t='s'}"
+    "else if(typeof e=='number'){t='n'+(e===0&&1/e<0?'-0':String(e))}"
+    "else{try{t='s'+String(e)}catch(x){t='s'}}"
+    "if(t.indexOf('\\u0000')>=0){t=t.split('\\u0000')[0]}"
+    "if(z.test(t)){t=t.replace(/\\u0002/g,'\\u0002b').replace(/\\u0001/g,'\\u0002a')}"
+    "o.push(t,'\\u0001')}return o.join('')}\n";
+
+// True for a text of script white space only, which the engine reads as no
+// value at all.
+bool IsBlank(const Text& text) {
+  return text.view().find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
+
+double ScriptNumber(std::string_view text) {
+  if (text == "Infinity") return std::numeric_limits<double>::infinity();
+  if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+  double number = std::numeric_limits<double>::quiet_NaN();
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  return number;
+}
+
+// What cb__itemTexts gives, as a list: one record per element, each a kind
+// ('s' text, 'n' number) and the element's text, ended by \x01; \x01 and
+// \x02 inside an element are written \x02a and \x02b (neither byte can be
+// the second byte of a two-byte character). An element comes cut at its
+// first zero character, as every text read from the engine is, and a number
+// in its exact script form ("-0" for negative zero), to be written in the
+// "%.13g" form here.
+TextList DecodeItemTexts(std::string_view records) {
+  TextList items;
+  std::string item;
+  char kind = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const char c = records[i];
+    if (kind == 0) {
+      kind = c;
+    } else if (c == '\x01') {
+      items.items().push_back(kind == 'n' ? DoubleToText(ScriptNumber(item)) : Text(item));
+      item.clear();
+      kind = 0;
+    } else if (c == '\x02' && i + 1 < records.size()) {
+      item += records[++i] == 'a' ? '\x01' : '\x02';
+    } else {
+      item += c;
+    }
+  }
+  return items;
+}
 
 Text Quoted(const Text& value, bool raw) {
   return raw ? value : TextConcat("'", value, "'");
@@ -60,7 +117,7 @@ Text Quoted(const Text& value, bool raw) {
 
 const char* JsonObject::StoredScript() { return kStoredScript; }
 
-JsonObject::JsonObject() : variableName_("da"), pendingInitialise_(true) {}
+JsonObject::JsonObject() : variableName_(kDocumentVariable), pendingInitialise_(true) {}
 
 JsonObject::JsonObject(Shared, Text variableName, std::shared_ptr<platform::ScriptHost> host)
     : variableName_(std::move(variableName)), host_(std::move(host)) {}
@@ -83,13 +140,24 @@ std::shared_ptr<platform::ScriptHost> JsonObject::GetHost() const {
 
 void JsonObject::Initialise() { MakeEngine(); }
 
+std::shared_ptr<platform::ScriptHost> JsonObject::NewEngine(const Text& variableName) {
+  std::shared_ptr<platform::ScriptHost> host = platform::ScriptHost::Create();
+  if (!host) return host;
+  host->SetLanguage("JavaScript");
+  host->AddCode(kStoredScript, true);
+  host->Eval(TextConcat("var ", variableName, "={}").view());
+  return host;
+}
+
+JsonEngine JsonEngine::Make() {
+  JsonEngine engine;
+  engine.host_ = JsonObject::NewEngine(Text(kDocumentVariable));
+  return engine;
+}
+
 void JsonObject::MakeEngine() const {
   pendingInitialise_ = false;
-  host_ = platform::ScriptHost::Create();
-  if (!host_) return;
-  host_->SetLanguage("JavaScript");
-  host_->AddCode(kStoredScript, true);
-  host_->Eval(TextConcat("var ", variableName_, "={}").view());
+  host_ = NewEngine(variableName_);
 }
 
 platform::ScriptHost* JsonObject::Host() const {
@@ -135,12 +203,26 @@ bool JsonObject::Parse(const Text& json) {
     host_.reset();
     Initialise();
   }
+  return ParseIntoFreshEngine(json);
+}
+
+bool JsonObject::Parse(const Text& json, JsonEngine engine) {
+  if (!engine.host_) return Parse(json);
+  if (!host_ && !pendingInitialise_) return false;  // destroyed: no new engine
+  pendingInitialise_ = false;
+  host_ = std::move(engine.host_);
+  return ParseIntoFreshEngine(json);
+}
+
+bool JsonObject::ParseIntoFreshEngine(const Text& json) {
   if (!host_) return false;
   Eval(TextConcat("var ", variableName_, "=null"));
   // The text (a network reply, as often as not) is data: it goes into the
   // engine as a string and the engine's JSON parser reads it, so nothing in
   // it ever runs as script. Text that is not JSON leaves the document null.
-  if (host_->SetGlobalText(kParseInput, json.view())) {
+  if (IsBlank(json)) {
+    Eval(TextConcat("var ", variableName_, "=void 0"));
+  } else if (host_->SetGlobalText(kParseInput, json.view())) {
     host_->AddCode(TextConcat("var ", variableName_, "=JSON.parse(", kParseInput, ")").view());
     Eval(TextConcat("delete ", kParseInput));
   }
@@ -200,6 +282,10 @@ int JsonObject::MemberCount(const Text& key) {
   // anything from a redefined get__count.
   if (!std::isfinite(count) || std::fabs(count) >= 2147483648.0) return 0;
   return static_cast<int>(count);
+}
+
+TextList JsonObject::ItemTexts(const Text& key) {
+  return DecodeItemTexts(EvalText(TextConcat("cb__itemTexts(", DotPath(key), ")")).view());
 }
 
 void JsonObject::AppendToArray(const Text& value, const Text& key, bool raw) {

@@ -32,6 +32,20 @@ enum class JsonType : int {
   Other = -1,   // anything else, and every path the engine cannot evaluate
 };
 
+// An engine made ready for a JsonObject's Parse ahead of time (the stored
+// script loaded, an empty document), so that its making can overlap other
+// work: it may be made on another thread and handed over, to be used by one
+// thread at a time. An empty one (the engine could not be made) leaves the
+// Parse to make its own.
+class JsonEngine {
+ public:
+  static JsonEngine Make();
+
+ private:
+  friend class JsonObject;
+  std::shared_ptr<platform::ScriptHost> host_;
+};
+
 class JsonObject {
  public:
   // A fresh engine holding the stored script and an empty document (made
@@ -55,9 +69,12 @@ class JsonObject {
 
   // Replaces the engine by a fresh one and reads `json` with the engine's
   // JSON parser as the document: true when the document is then neither
-  // null nor undefined. The text is never run as script; text that is not
-  // JSON (empty text too) leaves the document null.
+  // null nor undefined. The text is never run as script. An empty (or
+  // blank) text leaves the document undefined; any other text that is not
+  // JSON leaves it null.
   bool Parse(const Text& json);
+  // Parse with `engine` as the fresh engine, which nothing else may use.
+  bool Parse(const Text& json, JsonEngine engine);
   // The whole document as JSON text.
   Text ToText();
 
@@ -81,6 +98,10 @@ class JsonObject {
   // at `key` (empty: the document); -2 for null, undefined or a missing
   // member; 0 when the path cannot be evaluated.
   int MemberCount(const Text& key = Text());
+  // Every element at the plain key `key` (not beginning with "["), each as
+  // GetMemberText of "key[i]" gives it, for i below MemberCount(key), read
+  // in one engine call. Empty when there are none or the call is refused.
+  TextList ItemTexts(const Text& key);
 
   // Pushes `value` (quoted, or run as script when `raw`) onto the array at
   // `key`, which is first made an empty array when it is not one.
@@ -113,12 +134,15 @@ class JsonObject {
   static const char* StoredScript();
 
  private:
+  friend class JsonEngine;
   struct Shared {};
   JsonObject(Shared, Text variableName, std::shared_ptr<platform::ScriptHost> host);
 
   Text DotPath(const Text& key) const;
   Text BracketPath(const Text& key) const;
+  static std::shared_ptr<platform::ScriptHost> NewEngine(const Text& variableName);
   void MakeEngine() const;
+  bool ParseIntoFreshEngine(const Text& json);
   platform::ScriptHost* Host() const;
   bool Eval(const Text& code);
   double EvalNumber(const Text& code);

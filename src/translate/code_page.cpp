@@ -74,8 +74,8 @@ Bytes CodePageToUtf16(const Text& text, int codePage) {
     if (units->size() <= capacity) {
       units->copy(buffer.data(), units->size());
     } else {
-      // Windows fails here and leaves a cut or empty buffer; the whole
-      // conversion is what the caller asked for.
+      // More units than the buffer sized from the system code page holds:
+      // the whole conversion is what the caller asked for, so it grows.
       buffer = std::move(*units);
     }
   }
@@ -83,13 +83,12 @@ Bytes CodePageToUtf16(const Text& text, int codePage) {
 }
 
 Text Utf16ToCodePage(const Bytes& utf16, int codePage) {
-  // Windows writes into a buffer sized from the system code page (the bytes
-  // with the zero byte, twice over). Characters that take one byte in 936 but
-  // three in UTF-8 (U+20AC from 0x80, U+F8F5 from 0xFF, and those 936 writes
-  // as "?") can overflow it, where Windows fails and leaves the buffer cut or
-  // blank; the whole conversion is returned instead.
+  // The result is not held to a buffer sized from the system code page (the
+  // bytes with the zero byte, twice over): characters that take one byte in
+  // 936 but three in UTF-8 (U+20AC from 0x80, U+F8F5 from 0xFF, and those 936
+  // writes as "?") would overflow it, and the caller wants the whole text.
   std::optional<std::string> bytes = WriteCodePage(codePage, StringInBytes(utf16));
-  if (!bytes) return {};  // Windows would hand back the buffer's spaces
+  if (!bytes) return {};  // an unknown code page converts nothing
   return Text(std::move(*bytes));
 }
 

@@ -1,5 +1,5 @@
-// Conversions between the program's 936 texts, UTF-8 and UTF-16LE, with the
-// bytes the Windows code-page calls give. Code page numbers: 936 (the
+// Conversions between the program's 936 texts, UTF-8 and UTF-16LE, byte for
+// byte as the program's data expects them. Code page numbers: 936 (the
 // program's own), 65001 (UTF-8) and 0 (the system's default, which is 936
 // here); any other number converts nothing.
 #pragma once

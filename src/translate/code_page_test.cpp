@@ -20,8 +20,8 @@ TEST(TextToUtf8, Table) {
       {T("a\xD6"), T("a?")},             // lead byte at the end
       {T("\x81\x30"), T("?")},           // invalid pair: one "?"
       {T("\xFF"), T("\xEF\xA3\xB5")},    // U+F8F5
-      // One byte in 936, three in UTF-8: more than the buffer Windows sizes
-      // from the system code page; the whole text still comes back.
+      // One byte in 936, three in UTF-8: more than a buffer sized from the
+      // system code page would hold; the whole text still comes back.
       {T("\x80\x80\x80\x80"), T("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC")},
   };
   for (const auto& [text, utf8] : cases) {

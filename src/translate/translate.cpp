@@ -1,5 +1,7 @@
 #include "translate/translate.h"
 
+#include <future>
+#include <system_error>
 #include <utility>
 
 #include "base/concat.h"
@@ -28,7 +30,15 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   request.method = 1;  // POST
   request.postText = TextConcat("srcLanguage=", source, "&tgtLanguage=", target,
                                 "&srcText=", encoded, "&viewType=&source=&bizType=general");
-  return TranslationReplyText(RequestWebPage(url, request));
+  // The engine that reads the reply is made while the request waits for the
+  // service; when no thread can be started, the reading makes its own.
+  std::future<JsonEngine> engine;
+  try {
+    engine = std::async(std::launch::async, &JsonEngine::Make);
+  } catch (const std::system_error&) {
+  }
+  const Bytes reply = RequestWebPage(url, request);
+  return TranslationReplyText(reply, engine.valid() ? engine.get() : JsonEngine());
 }
 
 }  // namespace cb

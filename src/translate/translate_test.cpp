@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-#include "platform/script/script_host.h"
 #include "testing/loopback_server.h"
 #include "text/local.h"
 #include "tools/translation_standin.h"
@@ -15,7 +13,6 @@
 namespace cb {
 namespace {
 
-using namespace std::chrono_literals;
 using testsupport::LoopbackServer;
 using testsupport::RecordedRequest;
 using testsupport::Reply;
@@ -88,36 +85,9 @@ TEST_F(AgainstTheStandin, TheFormCarriesAllSixFieldsInOrder) {
   EXPECT_EQ(Translate(Text(), Text("en"), Text("zh")), LocalText("[未译] "));
 }
 
-// Replies the real service would not give, served one by one.
-TEST(TranslateBrokenReplies, GiveShortOrEmptyResults) {
-  struct Case {
-    std::string reply;
-    Text expected;
-  };
-  const std::vector<Case> cases = {
-      {"", Text()},
-      {"this is not json", Text()},
-      {"<html>502</html>", Text()},
-      {R"({"other":["x"]})", Text()},
-      {R"({"listTargetText":null})", Text()},
-      {R"({"listTargetText":[]})", Text()},
-      {R"({"listTargetText":["x","y"]})", Text("x\r\ny")},
-      {R"({"listTargetText":[null,"b",null]})", Text("\r\nb\r\n")},
-      {R"({"listTargetText":[2.5]})", Text("2.5")},
-      {R"({"listTargetText":[0.1,100,true]})", Text("0.1\r\n100\r\ntrue")},
-      {R"({"listTargetText":["a\"b\\c"]})", Text("a\"b\\c")},
-      {"{\"listTargetText\":[\"\xE4\xB8\xAD\xFF\xFE\"]}", LocalText("中??")},
-      {"{\"listTargetText\":[\"ok\"]", Text()},
-  };
-  std::size_t next = 0;
-  LoopbackServer server(
-      [&](const RecordedRequest&) { return Reply(200, cases[next].reply); }, {.tls = true});
-  for (next = 0; next < cases.size(); ++next) {
-    EXPECT_EQ(TranslateTextAt(Text(server.Url("/t")), Text("q"), Text("en"), Text("zh")),
-              cases[next].expected)
-        << cases[next].reply;
-  }
-  // Any status: the body is read all the same.
+// The reply's reading has its own tests (translation_reply_test.cpp); here
+// only what the exchange adds: any status's body is read all the same.
+TEST(TranslateReplies, TheBodyOfAnErrorStatusIsRead) {
   LoopbackServer failing([](const RecordedRequest&) {
     return Reply(500, R"({"listTargetText":["late"]})");
   });
@@ -125,36 +95,7 @@ TEST(TranslateBrokenReplies, GiveShortOrEmptyResults) {
             Text("late"));
 }
 
-TEST(TranslateBrokenReplies, AHostileReplyIsBounded) {
-  platform::ScriptHost::SetTimeoutForTesting(300ms);
-  LoopbackServer server([](const RecordedRequest&) {
-    return Reply(200, R"({"listTargetText":[(function(){while(1){}})()]})");
-  });
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(TranslateTextAt(Text(server.Url("/t")), Text("q"), Text("en"), Text("zh")), Text());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  platform::ScriptHost::SetTimeoutForTesting(0ms);
-}
-
-// Every element read is bounded on its own; a reply with a huge array must
-// not add those bounds up.
-TEST(TranslateBrokenReplies, AHugeArrayIsReadWithinOneBound) {
-  // Parsing and counting fit well within the bound; reading every element
-  // one call at a time takes over ten seconds.
-  platform::ScriptHost::SetTimeoutForTesting(1000ms);
-  std::string reply = R"({"listTargetText":[)";
-  for (int i = 0; i < 100'000; ++i) reply += i ? ",0" : "0";
-  reply += "]}";
-  LoopbackServer server([&](const RecordedRequest&) { return Reply(200, reply); });
-  auto start = std::chrono::steady_clock::now();
-  const Text result =
-      TranslateTextAt(Text(server.Url("/t")), Text("q"), Text("en"), Text("zh"));
-  EXPECT_TRUE(result.empty()) << result.size() << " bytes read";
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  platform::ScriptHost::SetTimeoutForTesting(0ms);
-}
-
-TEST(TranslateBrokenReplies, NoServiceGivesEmptyText) {
+TEST(TranslateReplies, NoServiceGivesEmptyText) {
   std::string url;
   {
     LoopbackServer gone([](const RecordedRequest&) { return Reply(200, "{}"); });

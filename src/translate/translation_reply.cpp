@@ -1,38 +1,29 @@
 #include "translate/translation_reply.h"
 
-#include <chrono>
 #include <string>
 #include <utility>
 
 #include "json/json_object.h"
-#include "platform/script/script_host.h"
-#include "base/concat.h"
-#include "text/number_text.h"
 #include "translate/code_page.h"
 
 namespace cb {
 
-Text TranslationReplyText(const Bytes& body) {
+Text TranslationReplyText(const Bytes& body) { return TranslationReplyText(body, JsonEngine()); }
+
+Text TranslationReplyText(const Bytes& body, JsonEngine engine) {
   JsonObject reply;
-  // A reply that does not parse leaves nothing to count, so the result of
-  // Parse itself need not be looked at.
-  reply.Parse(Utf8BytesToText(body));
-  int count = reply.MemberCount("listTargetText");
-  // Each element read is one bounded engine call, but a reply of millions
-  // of elements would still hold the caller for minutes: the reading as a
-  // whole gets the bound of one call, and a reply not read within it counts
-  // as refused rather than coming back cut short.
-  const auto deadline = std::chrono::steady_clock::now() + platform::ScriptHost::Timeout();
-  std::string result;
-  for (int i = 0; i < count; ++i) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      reply.Destroy();
-      return Text();
-    }
-    if (i > 0) result += "\r\n";
-    result += reply.GetMemberText(TextConcat("listTargetText[", IntegerToText(i), "]")).view();
-  }
+  // A reply that does not parse leaves nothing to read, so the result of
+  // Parse itself need not be looked at. The elements are read in one engine
+  // call, which the engine's time bound covers as a whole: a reply not read
+  // within it counts as refused rather than coming back cut short.
+  reply.Parse(Utf8BytesToText(body), std::move(engine));
+  const TextList items = reply.ItemTexts("listTargetText");
   reply.Destroy();
+  std::string result;
+  for (const Text& item : items.items()) {
+    if (&item != &items.items().front()) result += "\r\n";
+    result += item.view();
+  }
   return Text(std::move(result));
 }
 

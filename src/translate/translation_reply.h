@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/types.h"
+#include "json/json_object.h"
 
 namespace cb {
 
@@ -10,5 +11,8 @@ namespace cb {
 // that does not parse, has no such array, or is not read within the script
 // engine's time bound. An element that is not a text gives its script form.
 Text TranslationReplyText(const Bytes& body);
+
+// The same with `engine` (made ahead, see JsonEngine) reading the reply.
+Text TranslationReplyText(const Bytes& body, JsonEngine engine);
 
 }  // namespace cb

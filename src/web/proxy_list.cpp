@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/concat.h"
 #include "text/letter_case.h"
 
 namespace cb {
@@ -40,6 +41,12 @@ Text ProxyForUrl(const Text& proxyList, bool secure) {
     }
   }
   return Text(bare);
+}
+
+Text SessionProxyList(const Text& proxyList, bool secure) {
+  if (secure) return proxyList;
+  const Text server = ProxyForUrl(proxyList, false);
+  return server.empty() ? Text() : TextConcat("http=", server);
 }
 
 }  // namespace cb

@@ -12,4 +12,10 @@ namespace cb {
 // a leading "http://" and a trailing "/" are dropped.
 Text ProxyForUrl(const Text& proxyList, bool secure);
 
+// The proxy list a request's session is opened with, for the whole call and
+// every redirect it follows: empty for no proxy; for a secure first URL the
+// caller's list as it is; for a plain one only the proxy that list names for
+// http, as "http=server", so that a redirect to https goes direct.
+Text SessionProxyList(const Text& proxyList, bool secure);
+
 }  // namespace cb

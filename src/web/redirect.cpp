@@ -7,7 +7,7 @@
 #include "text/letter_case.h"
 #include "text/spaces.h"
 #include "text/split.h"
-#include "web/text_between.h"
+#include "text/text_between.h"
 
 namespace cb {
 namespace {

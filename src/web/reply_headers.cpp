@@ -8,7 +8,7 @@
 #include "text/slice.h"
 #include "text/spaces.h"
 #include "text/split.h"
-#include "web/text_between.h"
+#include "text/text_between.h"
 
 namespace cb {
 

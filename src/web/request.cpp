@@ -11,14 +11,15 @@
 #include "base/concat.h"
 #include "text/find.h"
 #include "text/letter_case.h"
+#include "text/number_text.h"
 #include "text/slice.h"
 #include "text/spaces.h"
+#include "text/text_between.h"
 #include "web/cookie_text.h"
 #include "web/header_text.h"
 #include "web/proxy_list.h"
 #include "web/redirect.h"
 #include "web/reply_headers.h"
-#include "web/text_between.h"
 #include "web/url.h"
 
 namespace cb {
@@ -45,7 +46,6 @@ bool IsSecure(const Text& url) { return TextLower(TextLeft(url, 8)) == Text("htt
 struct Place {
   bool secure = false;
   Text host;  // lower case, without the port
-  Text hostWithPort;
   int port = 0;
   Text path;
 
@@ -61,7 +61,6 @@ std::optional<Place> Locate(const Text& url) {
   Place place;
   place.secure = IsSecure(url);
   place.host = UrlHost(url);
-  place.hostWithPort = UrlHost(url, true);
   place.port = UrlPort(url);
   place.path = UrlPath(url);
   // Port 0 ("http://h:/") asks for the service's default port.
@@ -124,6 +123,14 @@ std::vector<std::string> WireLines(const Text& block, bool forOtherOrigin) {
   return lines;
 }
 
+// A plain request through a proxy names the whole URL, built from the host
+// and port the exchange would connect to directly (never from the URL's raw
+// text, which may carry user names or a port with trailing junk).
+Text ProxyTarget(const Place& place) {
+  const Text port = place.port == 80 ? Text() : TextConcat(":", IntegerToText(place.port));
+  return TextConcat("http://", place.host, port, place.path);
+}
+
 bool IsFollowedRedirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -178,6 +185,9 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
   exchange.useCookieStore = !options.submitCookies.has_value();
   exchange.limits = limits;
 
+  // One proxy setting for the whole call, redirects included.
+  const Text sessionProxy = SessionProxyList(options.proxy, first->secure);
+
   // One exchange per hop: curl's own following would resend the first
   // request target on every hop.
   Text hopUrl = url;
@@ -192,17 +202,16 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
     exchange.secure = place.secure;
     exchange.host = std::string(place.host.view());
     exchange.port = place.port;
-    exchange.proxy = std::string(ProxyForUrl(options.proxy, place.secure).view());
-    // A plain request through a proxy names the whole URL; https goes
-    // through a tunnel and names the path only.
+    exchange.proxy = std::string(ProxyForUrl(sessionProxy, place.secure).view());
+    // https through a proxy goes through a tunnel and names the path only.
     exchange.target = std::string(
-        (!exchange.proxy.empty() && !place.secure)
-            ? TextConcat("http://", place.hostWithPort, place.path).view()
-            : place.path.view());
+        (!exchange.proxy.empty() && !place.secure) ? ProxyTarget(place).view() : place.path.view());
     exchange.headerLines = WireLines(headers, !place.SameOrigin(*first));
     reply = client.Exchange(exchange);
 
-    if (options.noRedirect || !reply.received || !IsFollowedRedirect(reply.status) ||
+    // A proxy's refusal is the reply: its redirect would not be the origin's.
+    if (options.noRedirect || !reply.received || reply.fromProxy ||
+        !IsFollowedRedirect(reply.status) ||
         hop == kMaxRedirects || Clock::now() >= deadline) {
       break;
     }

@@ -35,6 +35,9 @@ struct WebRequestOptions {
   // empty and the method is not GET.
   Bytes postBytes;
   // Windows-style proxy list ("px:80", "http=px:80;https=py:81"); empty: direct.
+  // The URL's scheme picks the setting for the whole call: a secure URL keeps
+  // the list, a plain one only its http proxy, and redirects follow that.
+  // A proxy's refusal of a tunnel is the reply (returnHeaders and body).
   Text proxy;
   // Merge submitCookies with the reply's cookies (only when submitCookies is supplied).
   bool autoMergeCookies = true;

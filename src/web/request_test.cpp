@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,32 +249,32 @@ TEST(RequestWebPageTest, CollectsAndMergesCookies) {
     if (request.target == "/none") return Reply(200);
     return Reply(200, "", {"Set-Cookie: a=1; path=/", "set-cookie: c=3", "Set-Cookie: b=2"});
   });
-  WebRequestOptions plain;
-  plain.submitCookies = Text();
-  plain.autoMergeCookies = false;
-  RequestWebPage(T(server.Url("/set")), plain);
-  EXPECT_EQ(plain.returnCookies, Text("a=1; b=2"));
-  EXPECT_EQ(plain.submitCookies, Text());
-
-  WebRequestOptions merged;
-  merged.submitCookies = Text("b=9; z=0");
-  RequestWebPage(T(server.Url("/set")), merged);
-  EXPECT_EQ(merged.returnCookies, Text("a=1; b=2; z=0"));
-  EXPECT_EQ(merged.submitCookies, merged.returnCookies);
-
-  // Supplied but empty still merges; a reply without cookies gives nothing.
-  WebRequestOptions empty;
-  empty.submitCookies = Text();
-  empty.returnCookies = "stale";
-  RequestWebPage(T(server.Url("/none")), empty);
-  EXPECT_EQ(empty.returnCookies, Text());
-  EXPECT_EQ(empty.submitCookies, Text());
-
-  // Absent: no merge, and the reply's cookies are still returned.
-  WebRequestOptions absent;
-  RequestWebPage(T(server.Url("/set")), absent);
-  EXPECT_EQ(absent.returnCookies, Text("a=1; b=2"));
-  EXPECT_FALSE(absent.submitCookies.has_value());
+  struct Case {
+    const char* name;
+    const char* path;
+    std::optional<Text> submitCookies;
+    bool autoMergeCookies;
+    Text returnCookies;
+    std::optional<Text> submitCookiesAfter;
+  };
+  const std::vector<Case> cases = {
+      {"supplied, no merge", "/set", Text(), false, Text("a=1; b=2"), Text()},
+      {"merged: new values win", "/set", Text("b=9; z=0"), true, Text("a=1; b=2; z=0"),
+       Text("a=1; b=2; z=0")},
+      // Supplied but empty still merges; a reply without cookies gives nothing.
+      {"empty merge of no cookies", "/none", Text(), true, Text(), Text()},
+      {"absent: no merge, cookies returned", "/set", std::nullopt, true, Text("a=1; b=2"),
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    WebRequestOptions options;
+    options.submitCookies = c.submitCookies;
+    options.autoMergeCookies = c.autoMergeCookies;
+    options.returnCookies = "stale";
+    RequestWebPage(T(server.Url(c.path)), options);
+    EXPECT_EQ(options.returnCookies, c.returnCookies) << c.name;
+    EXPECT_EQ(options.submitCookies, c.submitCookiesAfter) << c.name;
+  }
 }
 
 TEST(RequestWebPageTest, KeepsTheProcessCookieStoreOnlyWhenNoCookiesAreSupplied) {
@@ -464,6 +465,108 @@ TEST(RequestWebPageTest, SendsPlainRequestsThroughTheProxyAndTunnelsHttps) {
   EXPECT_EQ(plain.Requests()[0].target, "/p?q=1");
   EXPECT_EQ(secure.Requests()[0].target, "/s");
   EXPECT_EQ(secure.Requests()[0].Header("X-Caller"), "1");
+}
+
+TEST(RequestWebPageTest, APlainRequestThroughTheProxyNamesTheHostAndPortItWouldConnectTo) {
+  LoopbackProxy proxy;
+  LoopbackServer plain([](const RecordedRequest&) { return Reply(200, "plain"); });
+  const std::string port = std::to_string(plain.port());
+  struct Case {
+    std::string url;
+    std::string target;  // what the proxy must be asked for
+  };
+  const std::vector<Case> cases = {
+      // UrlHost stops at the first ":", UrlPort reads after the last one.
+      {"http://user:pw@127.0.0.1:" + port + "/p", "http://user:" + port + "/p"},
+      {"http://127.0.0.1:" + port + "x/p?q", "http://127.0.0.1:" + port + "/p?q"},
+      {"http://LOCALHOST/a", "http://localhost/a"},
+      {"http://localhost:/a", "http://localhost/a"},
+  };
+  for (const Case& c : cases) {
+    WebRequestOptions options;
+    options.proxy = T(proxy.Address());
+    RequestWebPage(T(c.url), options);
+  }
+  const auto seen = proxy.Requests();
+  ASSERT_EQ(seen.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(seen[i].target, cases[i].target) << cases[i].url;
+  }
+  ASSERT_EQ(plain.RequestCount(), 1u);
+  EXPECT_EQ(plain.Requests()[0].target, "/p?q");
+}
+
+TEST(RequestWebPageTest, RedirectsKeepTheProxySettingOfTheFirstUrl) {
+  LoopbackProxy proxy;
+  LoopbackServer secure([](const RecordedRequest&) { return Reply(200, "secure"); }, {.tls = true});
+  LoopbackServer plain([&secure](const RecordedRequest& r) {
+    return r.target == "/to-https" ? Redirect(302, secure.Url("/s")) : Reply(200, "plain");
+  });
+  LoopbackServer secureFirst([&plain](const RecordedRequest&) {
+    return Redirect(302, plain.Url("/from-https"));
+  }, {.tls = true});
+
+  // A plain call's session names a proxy for http only: its https hop goes direct.
+  WebRequestOptions fromPlain;
+  fromPlain.proxy = T(proxy.Address());
+  EXPECT_EQ(RequestWebPage(T(plain.Url("/to-https")), fromPlain), B("secure"));
+  auto seen = proxy.Requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].target, plain.Url("/to-https"));
+  EXPECT_EQ(secure.RequestCount(), 1u);
+
+  // A secure call's session keeps the whole list: its http hop uses the proxy too.
+  WebRequestOptions fromSecure;
+  fromSecure.proxy = T(proxy.Address());
+  EXPECT_EQ(RequestWebPage(T(secureFirst.Url("/")), fromSecure), B("plain"));
+  seen = proxy.Requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].method + " " + seen[1].target,
+            "CONNECT 127.0.0.1:" + std::to_string(secureFirst.port()));
+  EXPECT_EQ(seen[2].method + " " + seen[2].target, "GET " + plain.Url("/from-https"));
+
+  // A secure call whose list names a proxy for https only: the http hop goes direct.
+  WebRequestOptions httpsOnly;
+  httpsOnly.proxy = T("https=" + proxy.Address());
+  EXPECT_EQ(RequestWebPage(T(secureFirst.Url("/")), httpsOnly), B("plain"));
+  seen = proxy.Requests();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3].method, "CONNECT");
+  EXPECT_EQ(plain.RequestCount(), 3u);
+}
+
+TEST(RequestWebPageTest, AProxyRefusingTheTunnelGivesItsOwnReply) {
+  struct Case {
+    const char* name;
+    std::string answer;  // the proxy's whole answer to CONNECT
+    std::string headers;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"counted body",
+       "HTTP/1.1 403 Forbidden\r\nSet-Cookie: p=1; path=/\r\nContent-Length: 6\r\n\r\ndenied",
+       "HTTP/1.1 403 Forbidden\r\nSet-Cookie: p=1; path=/\r\nContent-Length: 6\r\n", "denied"},
+      {"chunked body",
+       "HTTP/1.1 407 Proxy Authentication Required\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "4\r\nwho \r\n7\r\nare you\r\n0\r\n\r\n",
+       "HTTP/1.1 407 Proxy Authentication Required\r\nTransfer-Encoding: chunked\r\n",
+       "who are you"},
+      {"body up to the close", "HTTP/1.0 502 Bad Gateway\r\n\r\nno route",
+       "HTTP/1.0 502 Bad Gateway\r\n", "no route"},
+      {"no body", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n", ""},
+  };
+  LoopbackServer secure([](const RecordedRequest&) { return Reply(200, "secure"); }, {.tls = true});
+  for (const Case& c : cases) {
+    LoopbackProxy proxy(c.answer);
+    WebRequestOptions options;
+    options.proxy = T(proxy.Address());
+    EXPECT_EQ(RequestWebPage(T(secure.Url("/s")), options), B(c.body)) << c.name;
+    EXPECT_EQ(options.returnHeaders, T(c.headers)) << c.name;
+    ASSERT_EQ(proxy.Requests().size(), 1u) << c.name;
+    EXPECT_EQ(proxy.Requests()[0].method, "CONNECT") << c.name;
+  }
+  EXPECT_EQ(secure.RequestCount(), 0u);
 }
 
 TEST(RequestWebPageTest, AbandonsAStalledServer) {

@@ -58,6 +58,11 @@ TEST(RedirectTest, ResolvesAgainstTheCurrentUrl) {
       {"http://h/a/b", "../../../c", "http://h/c"},
       {"http://h/a/b/", "./", "http://h/a/b/"},
       {"http://h/a/b", "..", "http://h/"},
+      // A last segment that is not a folder: "." and ".." name folders.
+      {"http://h/a/b/c", "..", "http://h/a/"},
+      {"http://h/a/b/c", ".", "http://h/a/b/"},
+      {"http://h/a/b/c", "../..", "http://h/"},
+      {"http://h/a/b/c?q", "./..", "http://h/a/"},
       {"http://h/a/b?q=1", "?r=2", "http://h/a/b?r=2"},
       {"http://h", "c", "http://h/c"},
       {"http://h/a#frag", "#other", "http://h/a"},
@@ -93,6 +98,28 @@ TEST(ProxyListTest, PicksTheEntryOfTheUrlsScheme) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProxyForUrl(Text(std::string_view(c.list)), c.secure), Text(std::string_view(c.proxy))) << c.list << " " << c.secure;
+  }
+}
+
+TEST(ProxyListTest, ASessionOfAPlainUrlNamesOnlyItsHttpProxy) {
+  struct Case {
+    const char* list;
+    bool secure;
+    const char* session;
+  } cases[] = {
+      {"", false, ""},
+      {"", true, ""},
+      {"px:80", false, "http=px:80"},
+      {"px:80", true, "px:80"},
+      {"https=py:81", false, ""},
+      {"http=px:80;https=py:81", false, "http=px:80"},
+      {"http=px:80;https=py:81", true, "http=px:80;https=py:81"},
+      {"px", false, "http=px:80"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SessionProxyList(Text(std::string_view(c.list)), c.secure),
+              Text(std::string_view(c.session)))
+        << c.list << " " << c.secure;
   }
 }
 

@@ -5,7 +5,7 @@
 #include "text/letter_case.h"
 #include "text/number_text.h"
 #include "text/slice.h"
-#include "web/text_between.h"
+#include "text/text_between.h"
 
 namespace cb {
 

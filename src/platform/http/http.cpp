@@ -1,12 +1,18 @@
 #include "platform/http/http.h"
 
 #include "platform/http/curl_library.h"
+#include "platform/http/proxy_tunnel.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 
 namespace cb::platform {
@@ -176,6 +182,51 @@ struct SlistFree {
   void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 
+// A secure exchange through a proxy: curl is sent to the proxy's address in
+// place of the origin's (a connect-to entry) and given a socket on which the
+// tunnel is already open, so it runs TLS with the origin over it as if
+// connected directly. A refusal is kept as the reply.
+struct TunnelRoute {
+  const HttpExchange* exchange = nullptr;
+  std::string authority;  // "host:port" of the origin
+  std::chrono::steady_clock::time_point deadline;
+  std::optional<TunnelAnswer> refusal;
+  std::exception_ptr failure{};
+};
+
+curl_socket_t OpenTunnelSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+  auto* route = static_cast<TunnelRoute*>(user);
+  if (purpose != CURLSOCKTYPE_IPCXN || route->refusal || route->failure) return CURL_SOCKET_BAD;
+  const int fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (fd < 0) return CURL_SOCKET_BAD;
+  try {
+    TunnelAnswer answer =
+        OpenTunnel(fd, &address->addr, address->addrlen, route->authority,
+                   route->exchange->agent, route->exchange->limits, route->deadline);
+    if (answer.open) return fd;
+    if (answer.answered) route->refusal = std::move(answer);
+  } catch (...) {
+    route->failure = std::current_exception();
+  }
+  close(fd);
+  return CURL_SOCKET_BAD;
+}
+
+int TunnelAlreadyConnected(void*, curl_socket_t, curlsocktype) {
+  return CURL_SOCKOPT_ALREADY_CONNECTED;
+}
+
+// "host:port:proxyhost:proxyport": curl connects to the proxy for the origin.
+std::string ConnectToEntry(const std::string& host, int port, std::string proxy) {
+  if (const auto scheme = proxy.find("://"); scheme != std::string::npos) {
+    proxy.erase(0, scheme + 3);
+  }
+  while (!proxy.empty() && proxy.back() == '/') proxy.pop_back();
+  const auto colon = proxy.rfind(':');
+  const bool hasPort = colon != std::string::npos && proxy.find(']', colon) == std::string::npos;
+  return host + ":" + std::to_string(port) + ":" + (hasPort ? proxy : proxy + ":80");
+}
+
 }  // namespace
 
 struct HttpClient::Handle {
@@ -246,11 +297,26 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
 
   // Only the caller's proxy counts: an explicit (possibly empty) proxy and an
   // empty no-proxy list keep curl away from the environment variables.
-  std::string proxy = exchange.proxy;
+  const bool tunnelled = exchange.secure && !exchange.proxy.empty();
+  std::string proxy = tunnelled ? std::string() : exchange.proxy;
   if (!proxy.empty() && proxy.find("://") == std::string::npos) proxy = "http://" + proxy;
   Curl().easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
   Curl().easy_setopt(curl, CURLOPT_NOPROXY, "");
-  Curl().easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  TunnelRoute route;
+  route.exchange = &exchange;
+  route.authority = exchange.host + ":" + std::to_string(exchange.port);
+  route.deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(exchange.limits.totalSeconds);
+  std::unique_ptr<curl_slist, SlistFree> connectTo;
+  if (tunnelled) {
+    connectTo.reset(Curl().slist_append(
+        nullptr, ConnectToEntry(exchange.host, exchange.port, exchange.proxy).c_str()));
+    if (!connectTo) throw std::bad_alloc();
+    Curl().easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo.get());
+    Curl().easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OpenTunnelSocket);
+    Curl().easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &route);
+    Curl().easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &TunnelAlreadyConnected);
+  }
 
   // Lenient certificates: neither the peer nor the host name is checked.
   Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -281,7 +347,17 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   Curl().easy_setopt(curl, CURLOPT_SHARE, nullptr);
   Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   if (collector.failure) std::rethrow_exception(collector.failure);
+  if (route.failure) std::rethrow_exception(route.failure);
 
+  if (route.refusal) {
+    reply.received = true;
+    reply.fromProxy = true;
+    reply.status = route.refusal->status;
+    reply.headerBlock = std::move(route.refusal->headerBlock);
+    reply.headerBlockCut = route.refusal->headerBlockCut;
+    reply.body = std::move(route.refusal->body);
+    return reply;
+  }
   reply.errorCode = static_cast<int>(result);
   if (result != CURLE_OK) {
     reply.errorText = errorBuffer[0] != '\0' ? errorBuffer : Curl().easy_strerror(result);

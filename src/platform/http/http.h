@@ -43,7 +43,9 @@ struct HttpExchange {
   // Sent with a Content-Length line when present (an empty body included).
   std::optional<std::string> body;
   bool replyHasNoBody = false;  // HEAD: the reply carries no body whatever it announces
-  std::string proxy;            // "host:port" of an HTTP proxy; empty: direct
+  // "host:port" of an HTTP proxy; empty: direct. A plain exchange goes to
+  // the proxy with the target as given; a secure one through a tunnel.
+  std::string proxy;
   // Read and write the process-wide in-memory cookie store; when false no
   // cookie is taken from it or put into it.
   bool useCookieStore = false;
@@ -56,10 +58,13 @@ struct HttpReply {
   long status = 0;
   // The final response's header lines exactly as received (status line first,
   // each with its own line ending), without the closing empty line. Earlier
-  // responses (1xx, a proxy's CONNECT answer) are not included.
+  // (1xx) responses and a proxy's consent to a tunnel are not included.
   std::string headerBlock;
   bool headerBlockCut = false;  // longer than kMaxHeaderBlock: only its start is kept
   std::string body;             // as much as arrived, even when the exchange broke off
+  // The proxy refused the tunnel: its own answer (status, headers, body) is
+  // the reply, and the origin was never reached.
+  bool fromProxy = false;
   int errorCode = 0;            // 0 or the CURLcode that ended the exchange
   std::string errorText;
 

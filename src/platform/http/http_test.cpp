@@ -259,6 +259,41 @@ TEST(HttpExchangeTest, TunnelsHttpsThroughAProxy) {
   ASSERT_EQ(server.RequestCount(), 1u);
   EXPECT_EQ(server.Requests()[0].target, "/t");
   EXPECT_EQ(server.Requests()[0].Header("X-Secret"), "1");
+  // The next exchange of the same client goes through the same tunnel.
+  reply = client.Exchange(Get(server, "/again"));
+  EXPECT_EQ(reply.body, "tunnelled") << reply.errorText;
+  EXPECT_EQ(proxy.Requests().size(), 1u);
+}
+
+TEST(HttpExchangeTest, AProxysRefusalOfATunnelIsTheReply) {
+  LoopbackProxy proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 4\r\n\r\nnope");
+  LoopbackServer server([](const RecordedRequest&) { return Reply(200, "origin"); }, {.tls = true});
+  HttpClient client;
+  HttpExchange exchange = Get(server, "/t");
+  exchange.proxy = proxy.Address();
+  const HttpReply reply = client.Exchange(exchange);
+  EXPECT_TRUE(reply.received);
+  EXPECT_TRUE(reply.fromProxy);
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_EQ(reply.headerBlock, "HTTP/1.1 403 Forbidden\r\nContent-Length: 4\r\n");
+  EXPECT_EQ(reply.body, "nope");
+  EXPECT_EQ(server.ConnectionCount(), 0u);
+}
+
+TEST(HttpExchangeTest, AbandonsAProxyThatNeverAnswersTheTunnel) {
+  LoopbackServer silent([](const RecordedRequest&) { return ScriptedReply{"", true}; });
+  LoopbackServer server([](const RecordedRequest&) { return Reply(200, "origin"); }, {.tls = true});
+  HttpClient client;
+  HttpExchange exchange = Get(server, "/t");
+  exchange.proxy = "127.0.0.1:" + std::to_string(silent.port());
+  exchange.limits = {.connectSeconds = 5, .stallSeconds = 1};
+  const auto started = std::chrono::steady_clock::now();
+  const HttpReply reply = client.Exchange(exchange);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+  EXPECT_FALSE(reply.received);
+  ASSERT_EQ(silent.RequestCount(), 1u);
+  EXPECT_EQ(silent.Requests()[0].method + " " + silent.Requests()[0].target,
+            "CONNECT 127.0.0.1:" + std::to_string(server.port()));
 }
 
 }  // namespace
