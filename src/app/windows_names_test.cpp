@@ -133,6 +133,7 @@ class WindowsNamesTest : public BrowserTest {
   // turn as a user would, waiting for each reload to end.
   std::vector<Role> Browse() {
     Create();
+    WaitForReloads();  // the start-up's translations follow the window
     platform::IcoListboxEx* roles = window->roleList();
     std::vector<Role> seen;
     for (int i = 0; i < roles->itemCount(); ++i) {
