@@ -90,7 +90,13 @@ TEST(BoundedPictureTest, HugePicturesCostNoMoreThanTheirKeptSize) {
   EXPECT_FALSE(LoadImageEx(JpegClaiming(65000, 65000)));
   EXPECT_FALSE(LoadImageEx(JpegClaiming(65000, 65000), {QSize(190, 140), 1.0}));
   // A whole decode of either would be 125 MB; the reduced decode is 3 MB.
+  // The sanitizers' allocators hold freed blocks back for a while, so
+  // resident memory only tells this in a plain build.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LT(PeakResidentKib() - before, 24 * 1024);
+#else
+  (void)before;
+#endif
 }
 
 TEST(BoundedPictureTest, FitToBoxGivesTheDrawnSizeOnce) {
