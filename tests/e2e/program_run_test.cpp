@@ -190,7 +190,8 @@ TEST_F(ProgramRun, EndsPromptlyOnSigtermWhileAStartUpRequestHangs) {
   ASSERT_TRUE(child->Signal(SIGTERM));
   const auto end = child->Wait(10s);
   ASSERT_TRUE(end.has_value()) << "still running 10 s after SIGTERM with a request hanging";
-  EXPECT_TRUE(end->Clean()) << end->Describe();
+  EXPECT_TRUE(end->Clean()) << end->Describe() << "; stderr:\n"
+                            << ReadFileBytes(temp.path() / "stderr.txt");
   EXPECT_EQ(silent.RequestCount(), 1u);
   EXPECT_EQ(silent.Requests()[0].body, FormFor("Deal 3 damage."));
 }
