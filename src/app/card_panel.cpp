@@ -1,6 +1,5 @@
 #include "app/card_panel.h"
 
-#include <QSize>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -32,8 +31,6 @@ constexpr int kDescriptionElement = 3;
 constexpr std::int32_t kNameColour = -657931;  // 0xFFF5F5F5
 constexpr std::size_t kFontBlockSize = 84;
 constexpr std::size_t kFaceFieldSize = 64;
-const QSize kCardPictureBox(190, 140);
-const QSize kFrameBox(235, 359);
 
 Text Separator() { return Text(std::string_view(&kPathSeparator, 1)); }
 
@@ -45,9 +42,15 @@ Text CardBase(const Text& runDirectory, const Text& role, int n) {
 
 Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
 
+// Decoded bounded by the fit and brought to exactly its drawn size here, so
+// the window's thread finds the picture ready and scales nothing.
+platform::Picture LoadFittedPicture(const Bytes& bytes, const platform::PictureFit& fit) {
+  return platform::FitPictureToBox(platform::LoadImageEx(bytes, fit), fit);
+}
+
 Text DescriptionPath(const Text& base) { return TextConcat(base, ".card_description"); }
 
-void SetDescription(int item, const Text& text) {
+void SetDescription(int item, const platform::ElementText& text) {
   platform::ControlSetElemData_Text(CardTemplate, item, kDescriptionElement, text);
 }
 
@@ -87,15 +90,15 @@ std::vector<int> PendingNumbers(const std::vector<CardValue>& cards) {
 // and up to one helper thread per further core take the next unloaded one
 // until none is left. Each card's files are still read in their order.
 std::vector<CardValue> LoadCardsSideBySide(const Text& runDirectory, const Text& role,
-                                           double devicePixelRatio, platform::Picture& frame) {
+                                           const CardFits& fits, platform::Picture& frame) {
   std::vector<CardValue> cards(kCardCount);
   std::atomic<int> next{0};  // 0 is the frame, 1 to 16 the cards
   auto work = [&] {
     for (int k = next++; k <= kCardCount; k = next++) {
       if (k == 0)
-        frame = LoadFramePicture(runDirectory, devicePixelRatio);
+        frame = LoadFramePicture(runDirectory, fits.frame);
       else
-        cards[static_cast<std::size_t>(k - 1)] = LoadCard(runDirectory, role, k, devicePixelRatio);
+        cards[static_cast<std::size_t>(k - 1)] = LoadCard(runDirectory, role, k, fits.picture);
     }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -140,27 +143,31 @@ Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, s
   return Bytes(std::move(block));
 }
 
-CardValue LoadCard(const Text& runDirectory, const Text& role, int n, double devicePixelRatio) {
+CardFits CurrentCardFits() {
+  return CardFits{platform::ControlGetElemFit(CardTemplate, kCardPictureElement),
+                  platform::ControlGetElemFit(CardTemplate, kFrameElement)};
+}
+
+CardValue LoadCard(const Text& runDirectory, const Text& role, int n,
+                   const platform::PictureFit& pictureFit) {
   const Text base = CardBase(runDirectory, role, n);
   CardValue card;
   card.number = n;
-  card.picture = platform::LoadImageEx(ReadWholeFile(TextConcat(base, ".jpg")),
-                                       platform::PictureFit{kCardPictureBox, devicePixelRatio});
-  card.name = ReadText(TextConcat(base, ".card_name"));
+  card.picture = LoadFittedPicture(ReadWholeFile(TextConcat(base, ".jpg")), pictureFit);
+  card.name = platform::ElementText(ReadText(TextConcat(base, ".card_name")));
   const TextList pieces = TextSplit(ReadText(DescriptionPath(base)), Text("#FUGE#"));
   if (pieces.size() == 2) {
-    card.description = pieces.items()[1];
+    card.description = platform::ElementText(pieces.items()[1]);
   } else {
-    card.description = ReadText(DescriptionPath(base));
+    card.description = platform::ElementText(ReadText(DescriptionPath(base)));
     card.translationPending = true;
   }
   return card;
 }
 
-platform::Picture LoadFramePicture(const Text& runDirectory, double devicePixelRatio) {
-  return platform::LoadImageEx(
-      ReadWholeFile(TextConcat(runDirectory, Separator(), LocalText("1级图标.jpg"))),
-      platform::PictureFit{kFrameBox, devicePixelRatio});
+platform::Picture LoadFramePicture(const Text& runDirectory, const platform::PictureFit& frameFit) {
+  return LoadFittedPicture(
+      ReadWholeFile(TextConcat(runDirectory, Separator(), LocalText("1级图标.jpg"))), frameFit);
 }
 
 void ShowCard(const CardValue& card, const platform::Picture& frame) {
@@ -192,11 +199,10 @@ void SetUpCardTemplate(MainWindow& window) {
 }
 
 void FillCardsAtStartup(MainWindow& window) {
-  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, window.devicePixelRatioF(),
-                &window};
+  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, CurrentCardFits(), &window};
   platform::Picture frame;
   const std::vector<CardValue> cards =
-      LoadCardsSideBySide(job.runDirectory, job.role, job.devicePixelRatio, frame);
+      LoadCardsSideBySide(job.runDirectory, job.role, job.fits, frame);
   for (const CardValue& card : cards) ShowCard(card, frame);
   std::vector<int> pending = PendingNumbers(cards);
   ShowProgress(window, {0, 0, static_cast<int>(pending.size())});
@@ -207,7 +213,7 @@ void FillCardsAtStartup(MainWindow& window) {
 }
 
 void ReloadCards(const ReloadJob& job) {
-  const platform::Picture frame = LoadFramePicture(job.runDirectory, job.devicePixelRatio);
+  const platform::Picture frame = LoadFramePicture(job.runDirectory, job.fits.frame);
   if (!HandOver(job, [] {
         platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1);
         platform::InsertItem_IcoListboxEx(CardTemplate->list(), std::nullopt, kCardCount);
@@ -215,7 +221,7 @@ void ReloadCards(const ReloadJob& job) {
     return;
   std::vector<int> pending;
   for (int n = 1; n <= kCardCount; ++n) {
-    const CardValue card = LoadCard(job.runDirectory, job.role, n, job.devicePixelRatio);
+    const CardValue card = LoadCard(job.runDirectory, job.role, n, job.fits.picture);
     if (card.translationPending) pending.push_back(n);
     const bool last = n == kCardCount;
     const int pendingCount = static_cast<int>(pending.size());
@@ -236,8 +242,9 @@ void TranslatePendingCards(const ReloadJob& job, const std::vector<int>& pending
     const Text translated = TranslateDescription(source);
     const bool failed = translated.empty() && !source.empty();
     ++(failed ? progress.failed : progress.done);
+    const platform::ElementText shown(translated);
     if (!HandOver(job, [&] {
-          if (!failed) SetDescription(m - 1, translated);
+          if (!failed) SetDescription(m - 1, shown);
           ShowProgress(*job.window, progress);
         }))
       return;
@@ -245,8 +252,7 @@ void TranslatePendingCards(const ReloadJob& job, const std::vector<int>& pending
 }
 
 void StartReload(MainWindow& window) {
-  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, window.devicePixelRatioF(),
-                &window};
+  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, CurrentCardFits(), &window};
   // The superseded run's counts go at once; this run shows its own.
   ShowProgress(window, {});
   StartRunThread([job = std::move(job)] { ReloadCards(job); });
