@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 
 #include "app/browser_state.h"
 #include "app/main_window.h"
+#include "app/side_by_side.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/gui_gate.h"
 #include "text/bytes.h"
@@ -86,31 +88,21 @@ std::vector<int> PendingNumbers(const std::vector<CardValue>& cards) {
   return pending;
 }
 
-// The frame and the sixteen cards loaded side by side: the calling thread
-// and up to one helper thread per further core take the next unloaded one
-// until none is left. Each card's files are still read in their order.
-std::vector<CardValue> LoadCardsSideBySide(const Text& runDirectory, const Text& role,
-                                           const CardFits& fits, platform::Picture& frame) {
-  std::vector<CardValue> cards(kCardCount);
-  std::atomic<int> next{0};  // 0 is the frame, 1 to 16 the cards
-  auto work = [&] {
-    for (int k = next++; k <= kCardCount; k = next++) {
-      if (k == 0)
-        frame = LoadFramePicture(runDirectory, fits.frame);
-      else
-        cards[static_cast<std::size_t>(k - 1)] = LoadCard(runDirectory, role, k, fits.picture);
-    }
-  };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> helpers;
-  try {
-    for (unsigned i = 1; i < std::min(cores, 4u); ++i) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer helpers: the calling thread loads what they would have.
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  return cards;
+// Loads the job's frame (as number 0, its picture in the value's picture)
+// and sixteen cards side by side on helper threads; each card's files are
+// still read in their order. Once the job is superseded the rest come empty.
+std::unique_ptr<SideBySide<CardValue>> StartLoadingCards(const ReloadJob& job, bool background) {
+  return std::make_unique<SideBySide<CardValue>>(
+      kCardCount + 1,
+      [runDirectory = job.runDirectory, role = job.role, fits = job.fits,
+       generation = job.generation](int k) {
+        if (LatestReload.load() != generation) return CardValue{};
+        if (k > 0) return LoadCard(runDirectory, role, k, fits.picture);
+        CardValue frame;
+        frame.picture = LoadFramePicture(runDirectory, fits.frame);
+        return frame;
+      },
+      SideBySide<CardValue>::Options{.maxHelpers = 4, .background = background});
 }
 
 // Runs the work on a detached thread counted as a running reload. The start
@@ -119,6 +111,8 @@ void StartRunThread(std::function<void()> work) {
   ++RunningReloads;
   try {
     std::thread([work = std::move(work)] {
+      // The window's thread gets the processor first while this run works.
+      platform::LowerThisThreadsPriority();
       work();
       --RunningReloads;
     }).detach();
@@ -200,9 +194,13 @@ void SetUpCardTemplate(MainWindow& window) {
 
 void FillCardsAtStartup(MainWindow& window) {
   ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, CurrentCardFits(), &window};
+  std::vector<CardValue> cards;
   platform::Picture frame;
-  const std::vector<CardValue> cards =
-      LoadCardsSideBySide(job.runDirectory, job.role, job.fits, frame);
+  {
+    const auto loading = StartLoadingCards(job, false);
+    frame = loading->Take(0).picture;
+    for (int n = 1; n <= kCardCount; ++n) cards.push_back(loading->Take(n));
+  }
   for (const CardValue& card : cards) ShowCard(card, frame);
   std::vector<int> pending = PendingNumbers(cards);
   ShowProgress(window, {0, 0, static_cast<int>(pending.size())});
@@ -213,15 +211,19 @@ void FillCardsAtStartup(MainWindow& window) {
 }
 
 void ReloadCards(const ReloadJob& job) {
-  const platform::Picture frame = LoadFramePicture(job.runDirectory, job.fits.frame);
-  if (!HandOver(job, [] {
-        platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1);
+  auto loading = StartLoadingCards(job, true);
+  const platform::Picture frame = loading->Take(0).picture;
+  // The previous cards' texts and pictures are released here, not on the
+  // window's thread.
+  platform::ItemLeftovers previous;
+  if (!HandOver(job, [&] {
+        platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1, &previous);
         platform::InsertItem_IcoListboxEx(CardTemplate->list(), std::nullopt, kCardCount);
       }))
     return;
   std::vector<int> pending;
   for (int n = 1; n <= kCardCount; ++n) {
-    const CardValue card = LoadCard(job.runDirectory, job.role, n, job.fits.picture);
+    const CardValue card = loading->Take(n);
     if (card.translationPending) pending.push_back(n);
     const bool last = n == kCardCount;
     const int pendingCount = static_cast<int>(pending.size());
@@ -231,6 +233,7 @@ void ReloadCards(const ReloadJob& job) {
         }))
       return;
   }
+  loading.reset();
   TranslatePendingCards(job, pending);
 }
 
