@@ -4,8 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "app/browser_state.h"
 #include "app/main_window.h"
@@ -105,22 +103,6 @@ std::unique_ptr<SideBySide<CardValue>> StartLoadingCards(const ReloadJob& job, b
       SideBySide<CardValue>::Options{.maxHelpers = 4, .background = background});
 }
 
-// Runs the work on a detached thread counted as a running reload. The start
-// result is not examined: a thread that never started counts as finished.
-void StartRunThread(std::function<void()> work) {
-  ++RunningReloads;
-  try {
-    std::thread([work = std::move(work)] {
-      // The window's thread gets the processor first while this run works.
-      platform::LowerThisThreadsPriority();
-      work();
-      --RunningReloads;
-    }).detach();
-  } catch (const std::system_error&) {
-    --RunningReloads;
-  }
-}
-
 }  // namespace
 
 Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
@@ -205,7 +187,7 @@ void FillCardsAtStartup(MainWindow& window) {
   std::vector<int> pending = PendingNumbers(cards);
   ShowProgress(window, {0, 0, static_cast<int>(pending.size())});
   if (!pending.empty())
-    StartRunThread([job = std::move(job), pending = std::move(pending)] {
+    StartCountedThread([job = std::move(job), pending = std::move(pending)] {
       TranslatePendingCards(job, pending);
     });
 }
@@ -258,7 +240,7 @@ void StartReload(MainWindow& window) {
   ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, CurrentCardFits(), &window};
   // The superseded run's counts go at once; this run shows its own.
   ShowProgress(window, {});
-  StartRunThread([job = std::move(job)] { ReloadCards(job); });
+  StartCountedThread([job = std::move(job)] { ReloadCards(job); });
 }
 
 }  // namespace cb

@@ -1,5 +1,6 @@
-// Loading numbered pieces of work side by side on helper threads while one
-// thread takes the results in their order, each as soon as it is ready.
+// Background work of the card browser: numbered pieces loaded side by side
+// on helper threads while one thread takes the results in their order, each
+// as soon as it is ready; and detached runs the program's end knows about.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/browser_state.h"
 #include "platform/sys/process.h"
 
 namespace cb {
@@ -85,5 +87,21 @@ class SideBySide {
   std::atomic<bool> stopping_{false};
   std::vector<std::thread> helpers_;
 };
+
+// Runs the work on a detached thread counted in RunningReloads, at a
+// priority below the window's thread. The start result is not examined: a
+// thread that never started counts as finished.
+inline void StartCountedThread(std::function<void()> work) {
+  ++RunningReloads;
+  try {
+    std::thread([work = std::move(work)] {
+      platform::LowerThisThreadsPriority();
+      work();
+      --RunningReloads;
+    }).detach();
+  } catch (const std::system_error&) {
+    --RunningReloads;
+  }
+}
 
 }  // namespace cb

@@ -90,6 +90,16 @@ class IconItemModel : public QAbstractListModel {
     return true;
   }
 
+  // Lets f change one item, then tells the view it changed.
+  template <class F>
+  bool changeOne(int row, F f) {
+    if (row < 0 || row >= rowCount()) return false;
+    f(items_[static_cast<std::size_t>(row)]);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
+    return true;
+  }
+
   // Lets f change every item, then tells the view they all changed.
   template <class F>
   void changeEvery(F f) {
@@ -222,6 +232,14 @@ void ItemLeftovers::keep(IconItem& item) {
   }
 }
 
+bool IcoListboxEx::setItemPicture(int index, const Picture& picture) {
+  const PictureFit icon = iconFit();
+  return model_->changeOne(index, [&](IconItem& item) {
+    item.given = picture;
+    item.picture = FitPictureToBox(picture, icon);
+  });
+}
+
 void IcoListboxEx::removeItems(int index, int count, ItemLeftovers* leftovers) {
   model_->remove(index, count, leftovers);
 }
@@ -297,6 +315,10 @@ void InsertItem_IcoListboxEx(IcoListboxEx* list, std::optional<int> position, in
 void DeleteItem_IcoListboxEx(IcoListboxEx* list, int index, int count,
                              ItemLeftovers* leftovers) {
   if (list) list->removeItems(index, count, leftovers);
+}
+
+void SetItemPicture_IcoListboxEx(IcoListboxEx* list, int index, const Picture& picture) {
+  if (list) list->setItemPicture(index, picture);
 }
 
 Text GetItemTitle_IcoListboxEx(IcoListboxEx* list, int index) {

@@ -89,6 +89,9 @@ class IcoListboxEx : public QListView {
   // Item edits behind the operations below; indexes as they describe.
   void insertItems(int position, int count, const Picture& picture, const QString& title);
   void removeItems(int index, int count, ItemLeftovers* leftovers = nullptr);
+  // The item's picture replaced (kept fitted into the icon box); false
+  // outside the list.
+  bool setItemPicture(int index, const Picture& picture);
   bool setElementValue(int itemIndex, int element, const ElementValue& value, bool setPicture,
                        bool setText);
   // Re-lays the items after the template's geometry changed.
@@ -133,6 +136,10 @@ void InsertItem_IcoListboxEx(IcoListboxEx* list, std::optional<int> position, in
 // leftovers, their texts and pictures are moved there instead of released.
 void DeleteItem_IcoListboxEx(IcoListboxEx* list, int index, int count,
                              ItemLeftovers* leftovers = nullptr);
+
+// The item at the 0-based index shows the picture instead of its own; an
+// index outside the list changes nothing.
+void SetItemPicture_IcoListboxEx(IcoListboxEx* list, int index, const Picture& picture);
 
 // The title of the item at the 0-based index; empty outside the list.
 Text GetItemTitle_IcoListboxEx(IcoListboxEx* list, int index);
