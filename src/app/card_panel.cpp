@@ -78,14 +78,6 @@ bool HandOver(const ReloadJob& job, const std::function<void()>& work) {
   return ran && applied;
 }
 
-// Card numbers whose translation is still to come, in card order.
-std::vector<int> PendingNumbers(const std::vector<CardValue>& cards) {
-  std::vector<int> pending;
-  for (const CardValue& card : cards)
-    if (card.translationPending) pending.push_back(card.number);
-  return pending;
-}
-
 // Loads the job's frame (as number 0, its picture in the value's picture)
 // and sixteen cards side by side on helper threads; each card's files are
 // still read in their order. Once the job is superseded the rest come empty.
@@ -176,15 +168,18 @@ void SetUpCardTemplate(MainWindow& window) {
 
 void FillCardsAtStartup(MainWindow& window) {
   ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, CurrentCardFits(), &window};
-  std::vector<CardValue> cards;
-  platform::Picture frame;
+  std::vector<int> pending;
   {
+    // Each card is shown as soon as it is loaded, while the helpers load the
+    // next ones.
     const auto loading = StartLoadingCards(job, false);
-    frame = loading->Take(0).picture;
-    for (int n = 1; n <= kCardCount; ++n) cards.push_back(loading->Take(n));
+    const platform::Picture frame = loading->Take(0).picture;
+    for (int n = 1; n <= kCardCount; ++n) {
+      const CardValue card = loading->Take(n);
+      ShowCard(card, frame);
+      if (card.translationPending) pending.push_back(n);
+    }
   }
-  for (const CardValue& card : cards) ShowCard(card, frame);
-  std::vector<int> pending = PendingNumbers(cards);
   ShowProgress(window, {0, 0, static_cast<int>(pending.size())});
   if (!pending.empty())
     StartCountedThread([job = std::move(job), pending = std::move(pending)] {
