@@ -75,10 +75,11 @@ void ShowCard(const CardValue& card, const platform::Picture& frame);
 void SetUpCardTemplate(MainWindow& window);
 
 // Fills the sixteen empty CardList items with CurrentRole's cards: the cards
-// are loaded side by side on worker threads while the window's thread
-// waits, then shown in card order; the pending translations then run on a
-// worker thread like a reload's, so the window is shown and handles input
-// while they are fetched. A role selection supersedes them.
+// are loaded side by side on helper threads, for the fits the template
+// gives, and the window's thread shows each in card order as soon as it is
+// ready; the pending translations then run on a worker thread like a
+// reload's, so the window is shown and handles input while they are
+// fetched. A role selection supersedes them.
 void FillCardsAtStartup(MainWindow& window);
 
 // One run of the card panel: its own copy of the role name, its generation
@@ -92,8 +93,9 @@ struct ReloadJob {
   MainWindow* window = nullptr;
 };
 
-// Refills CardList with the job's role on a reload thread: the list reset,
-// then each card loaded here and handed to the window's thread whole, in
+// Refills CardList with the job's role on a reload thread: the list reset
+// (the previous cards released on this thread), then the cards loaded side
+// by side on helper threads and handed to the window's thread whole, in
 // card order, then the pending translations in card order, one hand-over
 // each. Stops at the first hand-over refused because a newer run superseded
 // it or the window is going away, and sends no request once superseded.
