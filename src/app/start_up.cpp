@@ -45,7 +45,6 @@ int RunCardBrowser(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setFont(platform::MakeFont(platform::DefaultFace(), 0));
-  const platform::FontWarmUp fontWarmUp;
   SetFatalPresenter(PresentFatalStop);
 
   auto* window = new MainWindow(RunDirectory());

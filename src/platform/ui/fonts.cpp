@@ -1,10 +1,5 @@
 #include "platform/ui/fonts.h"
 
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QTextLayout>
-#include <system_error>
-
 namespace cb::platform {
 
 QStringList FontFamilies(const QString& face) {
@@ -24,34 +19,5 @@ QFont MakeFont(const QString& face, int pixelSize) {
 }
 
 QString DefaultFace() { return QString::fromUtf8("宋体"); }
-
-namespace {
-
-// Lays out Latin and Chinese text in the font, which loads its faces and
-// the fallback the Chinese characters need.
-void LayOutSample(const QFont& font) {
-  QTextLayout layout(QString::fromUtf8("Card 卡牌名称 剑圣 描述"), font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  QFontMetrics(font).height();
-}
-
-}  // namespace
-
-FontWarmUp::FontWarmUp() {
-  try {
-    helper_ = std::thread([font = QGuiApplication::font()] {
-      LayOutSample(font);
-      LayOutSample(MakeFont(DefaultFace(), 13));
-    });
-  } catch (const std::system_error&) {
-    // No helper: the window's thread loads the fonts when it first needs them.
-  }
-}
-
-FontWarmUp::~FontWarmUp() {
-  if (helper_.joinable()) helper_.join();
-}
 
 }  // namespace cb::platform

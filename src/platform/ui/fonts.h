@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
-#include <thread>
 
 namespace cb::platform {
 
@@ -18,21 +17,5 @@ QFont MakeFont(const QString& face, int pixelSize);
 
 // The face every text of the program asks for: "宋体".
 QString DefaultFace();
-
-// Makes the program's fonts ready on a helper thread while the window's
-// thread builds the window: the font database, the faces and fallbacks the
-// texts use and their files are loaded there, so that the window's first
-// texts find them at hand. Made after the application object and gone (it
-// waits for the helper) before it.
-class FontWarmUp {
- public:
-  FontWarmUp();
-  ~FontWarmUp();
-  FontWarmUp(const FontWarmUp&) = delete;
-  FontWarmUp& operator=(const FontWarmUp&) = delete;
-
- private:
-  std::thread helper_;
-};
 
 }  // namespace cb::platform
