@@ -1,14 +1,13 @@
 #include "app/card_panel.h"
 
-#include <QSize>
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <system_error>
-#include <thread>
+#include <memory>
 
 #include "app/browser_state.h"
 #include "app/main_window.h"
+#include "app/side_by_side.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/gui_gate.h"
 #include "text/bytes.h"
@@ -32,8 +31,6 @@ constexpr int kDescriptionElement = 3;
 constexpr std::int32_t kNameColour = -657931;  // 0xFFF5F5F5
 constexpr std::size_t kFontBlockSize = 84;
 constexpr std::size_t kFaceFieldSize = 64;
-const QSize kCardPictureBox(190, 140);
-const QSize kFrameBox(235, 359);
 
 Text Separator() { return Text(std::string_view(&kPathSeparator, 1)); }
 
@@ -45,9 +42,15 @@ Text CardBase(const Text& runDirectory, const Text& role, int n) {
 
 Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
 
+// Decoded bounded by the fit and brought to exactly its drawn size here, so
+// the window's thread finds the picture ready and scales nothing.
+platform::Picture LoadFittedPicture(const Bytes& bytes, const platform::PictureFit& fit) {
+  return platform::FitPictureToBox(platform::LoadImageEx(bytes, fit), fit);
+}
+
 Text DescriptionPath(const Text& base) { return TextConcat(base, ".card_description"); }
 
-void SetDescription(int item, const Text& text) {
+void SetDescription(int item, const platform::ElementText& text) {
   platform::ControlSetElemData_Text(CardTemplate, item, kDescriptionElement, text);
 }
 
@@ -75,53 +78,21 @@ bool HandOver(const ReloadJob& job, const std::function<void()>& work) {
   return ran && applied;
 }
 
-// Card numbers whose translation is still to come, in card order.
-std::vector<int> PendingNumbers(const std::vector<CardValue>& cards) {
-  std::vector<int> pending;
-  for (const CardValue& card : cards)
-    if (card.translationPending) pending.push_back(card.number);
-  return pending;
-}
-
-// The frame and the sixteen cards loaded side by side: the calling thread
-// and up to one helper thread per further core take the next unloaded one
-// until none is left. Each card's files are still read in their order.
-std::vector<CardValue> LoadCardsSideBySide(const Text& runDirectory, const Text& role,
-                                           double devicePixelRatio, platform::Picture& frame) {
-  std::vector<CardValue> cards(kCardCount);
-  std::atomic<int> next{0};  // 0 is the frame, 1 to 16 the cards
-  auto work = [&] {
-    for (int k = next++; k <= kCardCount; k = next++) {
-      if (k == 0)
-        frame = LoadFramePicture(runDirectory, devicePixelRatio);
-      else
-        cards[static_cast<std::size_t>(k - 1)] = LoadCard(runDirectory, role, k, devicePixelRatio);
-    }
-  };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> helpers;
-  try {
-    for (unsigned i = 1; i < std::min(cores, 4u); ++i) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer helpers: the calling thread loads what they would have.
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  return cards;
-}
-
-// Runs the work on a detached thread counted as a running reload. The start
-// result is not examined: a thread that never started counts as finished.
-void StartRunThread(std::function<void()> work) {
-  ++RunningReloads;
-  try {
-    std::thread([work = std::move(work)] {
-      work();
-      --RunningReloads;
-    }).detach();
-  } catch (const std::system_error&) {
-    --RunningReloads;
-  }
+// Loads the job's frame (as number 0, its picture in the value's picture)
+// and sixteen cards side by side on helper threads; each card's files are
+// still read in their order. Once the job is superseded the rest come empty.
+std::unique_ptr<SideBySide<CardValue>> StartLoadingCards(const ReloadJob& job, bool background) {
+  return std::make_unique<SideBySide<CardValue>>(
+      kCardCount + 1,
+      [runDirectory = job.runDirectory, role = job.role, fits = job.fits,
+       generation = job.generation](int k) {
+        if (LatestReload.load() != generation) return CardValue{};
+        if (k > 0) return LoadCard(runDirectory, role, k, fits.picture);
+        CardValue frame;
+        frame.picture = LoadFramePicture(runDirectory, fits.frame);
+        return frame;
+      },
+      SideBySide<CardValue>::Options{.maxHelpers = 4, .background = background});
 }
 
 }  // namespace
@@ -140,27 +111,31 @@ Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, s
   return Bytes(std::move(block));
 }
 
-CardValue LoadCard(const Text& runDirectory, const Text& role, int n, double devicePixelRatio) {
+CardFits CurrentCardFits() {
+  return CardFits{platform::ControlGetElemFit(CardTemplate, kCardPictureElement),
+                  platform::ControlGetElemFit(CardTemplate, kFrameElement)};
+}
+
+CardValue LoadCard(const Text& runDirectory, const Text& role, int n,
+                   const platform::PictureFit& pictureFit) {
   const Text base = CardBase(runDirectory, role, n);
   CardValue card;
   card.number = n;
-  card.picture = platform::LoadImageEx(ReadWholeFile(TextConcat(base, ".jpg")),
-                                       platform::PictureFit{kCardPictureBox, devicePixelRatio});
-  card.name = ReadText(TextConcat(base, ".card_name"));
+  card.picture = LoadFittedPicture(ReadWholeFile(TextConcat(base, ".jpg")), pictureFit);
+  card.name = platform::ElementText(ReadText(TextConcat(base, ".card_name")));
   const TextList pieces = TextSplit(ReadText(DescriptionPath(base)), Text("#FUGE#"));
   if (pieces.size() == 2) {
-    card.description = pieces.items()[1];
+    card.description = platform::ElementText(pieces.items()[1]);
   } else {
-    card.description = ReadText(DescriptionPath(base));
+    card.description = platform::ElementText(ReadText(DescriptionPath(base)));
     card.translationPending = true;
   }
   return card;
 }
 
-platform::Picture LoadFramePicture(const Text& runDirectory, double devicePixelRatio) {
-  return platform::LoadImageEx(
-      ReadWholeFile(TextConcat(runDirectory, Separator(), LocalText("1级图标.jpg"))),
-      platform::PictureFit{kFrameBox, devicePixelRatio});
+platform::Picture LoadFramePicture(const Text& runDirectory, const platform::PictureFit& frameFit) {
+  return LoadFittedPicture(
+      ReadWholeFile(TextConcat(runDirectory, Separator(), LocalText("1级图标.jpg"))), frameFit);
 }
 
 void ShowCard(const CardValue& card, const platform::Picture& frame) {
@@ -192,30 +167,40 @@ void SetUpCardTemplate(MainWindow& window) {
 }
 
 void FillCardsAtStartup(MainWindow& window) {
-  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, window.devicePixelRatioF(),
-                &window};
-  platform::Picture frame;
-  const std::vector<CardValue> cards =
-      LoadCardsSideBySide(job.runDirectory, job.role, job.devicePixelRatio, frame);
-  for (const CardValue& card : cards) ShowCard(card, frame);
-  std::vector<int> pending = PendingNumbers(cards);
+  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, CurrentCardFits(), &window};
+  std::vector<int> pending;
+  {
+    // Each card is shown as soon as it is loaded, while the helpers load the
+    // next ones.
+    const auto loading = StartLoadingCards(job, false);
+    const platform::Picture frame = loading->Take(0).picture;
+    for (int n = 1; n <= kCardCount; ++n) {
+      const CardValue card = loading->Take(n);
+      ShowCard(card, frame);
+      if (card.translationPending) pending.push_back(n);
+    }
+  }
   ShowProgress(window, {0, 0, static_cast<int>(pending.size())});
   if (!pending.empty())
-    StartRunThread([job = std::move(job), pending = std::move(pending)] {
+    StartCountedThread([job = std::move(job), pending = std::move(pending)] {
       TranslatePendingCards(job, pending);
     });
 }
 
 void ReloadCards(const ReloadJob& job) {
-  const platform::Picture frame = LoadFramePicture(job.runDirectory, job.devicePixelRatio);
-  if (!HandOver(job, [] {
-        platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1);
+  auto loading = StartLoadingCards(job, true);
+  const platform::Picture frame = loading->Take(0).picture;
+  // The previous cards' texts and pictures are released here, not on the
+  // window's thread.
+  platform::ItemLeftovers previous;
+  if (!HandOver(job, [&] {
+        platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1, &previous);
         platform::InsertItem_IcoListboxEx(CardTemplate->list(), std::nullopt, kCardCount);
       }))
     return;
   std::vector<int> pending;
   for (int n = 1; n <= kCardCount; ++n) {
-    const CardValue card = LoadCard(job.runDirectory, job.role, n, job.devicePixelRatio);
+    const CardValue card = loading->Take(n);
     if (card.translationPending) pending.push_back(n);
     const bool last = n == kCardCount;
     const int pendingCount = static_cast<int>(pending.size());
@@ -225,6 +210,7 @@ void ReloadCards(const ReloadJob& job) {
         }))
       return;
   }
+  loading.reset();
   TranslatePendingCards(job, pending);
 }
 
@@ -236,8 +222,9 @@ void TranslatePendingCards(const ReloadJob& job, const std::vector<int>& pending
     const Text translated = TranslateDescription(source);
     const bool failed = translated.empty() && !source.empty();
     ++(failed ? progress.failed : progress.done);
+    const platform::ElementText shown(translated);
     if (!HandOver(job, [&] {
-          if (!failed) SetDescription(m - 1, translated);
+          if (!failed) SetDescription(m - 1, shown);
           ShowProgress(*job.window, progress);
         }))
       return;
@@ -245,11 +232,10 @@ void TranslatePendingCards(const ReloadJob& job, const std::vector<int>& pending
 }
 
 void StartReload(MainWindow& window) {
-  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, window.devicePixelRatioF(),
-                &window};
+  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, CurrentCardFits(), &window};
   // The superseded run's counts go at once; this run shows its own.
   ShowProgress(window, {});
-  StartRunThread([job = std::move(job)] { ReloadCards(job); });
+  StartCountedThread([job = std::move(job)] { ReloadCards(job); });
 }
 
 }  // namespace cb

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "platform/ui/element_template.h"
 #include "platform/ui/picture.h"
 
 namespace cb {
@@ -31,13 +32,26 @@ class MainWindow;
 Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
                     std::int32_t fourth, std::int32_t fifth);
 
-// One card as its files give it, ready to be shown.
+// How the card template draws its two pictures: the card picture's and the
+// frame's box and the list's device pixel ratio. Asked on the window's
+// thread; the value travels to the threads that decode.
+struct CardFits {
+  platform::PictureFit picture;
+  platform::PictureFit frame;
+};
+
+// The fits CardTemplate gives now (window's thread).
+CardFits CurrentCardFits();
+
+// One card as its files give it, ready to be shown: the picture at its drawn
+// size and the texts already in the UI's characters, so showing it costs the
+// window's thread only the layout of what the boxes show.
 struct CardValue {
   int number = 0;             // 1 to 16; shown by item number - 1
-  platform::Picture picture;  // decoded to fit the 190 x 140 picture element
-  Text name;
+  platform::Picture picture;  // decoded and fitted to the card picture element
+  platform::ElementText name;
   // The stored translation, or the whole untranslated description.
-  Text description;
+  platform::ElementText description;
   // True when the description is untranslated and a translation is to come.
   bool translationPending = false;
 };
@@ -45,12 +59,12 @@ struct CardValue {
 // Loads card n of the role with no UI call, reading its files in this order:
 // picture, name, description, and the description once more for the
 // untranslated text when it does not split into exactly two pieces. The
-// picture is decoded here, on the calling thread, for a screen of that
-// device pixel ratio.
-CardValue LoadCard(const Text& runDirectory, const Text& role, int n, double devicePixelRatio);
+// picture is decoded here, on the calling thread, to the given fit.
+CardValue LoadCard(const Text& runDirectory, const Text& role, int n,
+                   const platform::PictureFit& pictureFit);
 
-// The frame picture shared by every card, decoded to fit 235 x 359.
-platform::Picture LoadFramePicture(const Text& runDirectory, double devicePixelRatio);
+// The frame picture shared by every card, decoded to the given fit.
+platform::Picture LoadFramePicture(const Text& runDirectory, const platform::PictureFit& frameFit);
 
 // On the window's thread: the card's component calls in their order,
 // picture, frame, name (in the name colour), description.
@@ -61,10 +75,11 @@ void ShowCard(const CardValue& card, const platform::Picture& frame);
 void SetUpCardTemplate(MainWindow& window);
 
 // Fills the sixteen empty CardList items with CurrentRole's cards: the cards
-// are loaded side by side on worker threads while the window's thread
-// waits, then shown in card order; the pending translations then run on a
-// worker thread like a reload's, so the window is shown and handles input
-// while they are fetched. A role selection supersedes them.
+// are loaded side by side on helper threads, for the fits the template
+// gives, and the window's thread shows each in card order as soon as it is
+// ready; the pending translations then run on a worker thread like a
+// reload's, so the window is shown and handles input while they are
+// fetched. A role selection supersedes them.
 void FillCardsAtStartup(MainWindow& window);
 
 // One run of the card panel: its own copy of the role name, its generation
@@ -74,12 +89,13 @@ struct ReloadJob {
   Text runDirectory;
   Text role;
   std::uint64_t generation = 0;
-  double devicePixelRatio = 1.0;
+  CardFits fits;
   MainWindow* window = nullptr;
 };
 
-// Refills CardList with the job's role on a reload thread: the list reset,
-// then each card loaded here and handed to the window's thread whole, in
+// Refills CardList with the job's role on a reload thread: the list reset
+// (the previous cards released on this thread), then the cards loaded side
+// by side on helper threads and handed to the window's thread whole, in
 // card order, then the pending translations in card order, one hand-over
 // each. Stops at the first hand-over refused because a newer run superseded
 // it or the window is going away, and sends no request once superseded.

@@ -35,6 +35,10 @@ TEST(MakeFontBlockTest, FaceAsUtf16ThenTheFiveValuesLittleEndian) {
   EXPECT_EQ(MakeFontBlock(Text(), 0, 0, 0, 0, 0), Bytes(std::string(84, '\0')));
 }
 
+// The card template's two picture boxes on a screen of that ratio.
+platform::PictureFit CardPictureFit(double ratio = 1.0) { return {QSize(190, 140), ratio}; }
+platform::PictureFit FrameFit(double ratio = 1.0) { return {QSize(235, 359), ratio}; }
+
 class CardPanelTest : public BrowserTest {
  protected:
   void MakeFrame() { WriteFile(temp.path() / std::filesystem::u8path("1级图标.jpg"), JpegOf(Qt::darkYellow, 235, 359)); }
@@ -142,10 +146,10 @@ TEST_F(CardPanelTest, LoadCardTakesTheStoredTranslationOnlyFromExactlyTwoPieces)
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].label);
     const int n = static_cast<int>(i) + 1;
-    const CardValue card = LoadCard(RunDirectoryText(), Text("Alpha"), n, 1.0);
+    const CardValue card = LoadCard(RunDirectoryText(), Text("Alpha"), n, CardPictureFit());
     EXPECT_EQ(card.number, n);
-    EXPECT_EQ(card.name, LocalText("名" + std::to_string(n)));
-    EXPECT_EQ(card.description, Text(cases[i].shown));
+    EXPECT_EQ(card.name.text(), QString::fromStdString("名" + std::to_string(n)));
+    EXPECT_EQ(card.description.text(), platform::ToQString(Text(cases[i].shown)));
     EXPECT_EQ(card.translationPending, cases[i].pending);
     EXPECT_TRUE(card.picture);
   }
@@ -158,14 +162,15 @@ TEST_F(CardPanelTest, LoadedPicturesFitTheirElementsOnTheScreen) {
   WriteFile(temp.path() / std::filesystem::u8path("1级图标.jpg"), JpegOf(Qt::darkYellow, 940, 1436));
   for (double ratio : {1.0, 2.0}) {
     SCOPED_TRACE(ratio);
-    const CardValue card = LoadCard(RunDirectoryText(), Text("Alpha"), 1, ratio);
+    const CardValue card = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit(ratio));
     ASSERT_TRUE(card.picture);
     EXPECT_EQ(card.picture->size(), QSize(190, 140) * ratio);
-    const platform::Picture frame = LoadFramePicture(RunDirectoryText(), ratio);
+    const platform::Picture frame = LoadFramePicture(RunDirectoryText(), FrameFit(ratio));
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), QSize(235, 359) * ratio);
   }
-  EXPECT_FALSE(LoadCard(RunDirectoryText(), Text("Alpha"), 2, 1.0).picture) << "no file, no picture";
+  EXPECT_FALSE(LoadCard(RunDirectoryText(), Text("Alpha"), 2, CardPictureFit()).picture)
+      << "no file, no picture";
 }
 
 TEST_F(CardPanelTest, StartupFillShowsPicturesNamesAndStoredTranslations) {

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QTest>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,6 +105,35 @@ TEST_F(MainWindowTest, EverySizeChangeReLaysTheListsFromTheWindowsSize) {
   }
   EXPECT_EQ(w.cardList()->height(), 738);
   EXPECT_EQ(w.roleList()->geometry().top(), 769) << "the stored layout where the window is tall enough";
+}
+
+TEST_F(MainWindowTest, EveryRoleOfALongListGetsItsOwnPictureInListingOrder) {
+  // More roles than the window shows at first: the later pictures arrive
+  // after the window is made, each at its own role.
+  constexpr int kRoles = 150;
+  for (int i = 0; i < kRoles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "R%03d", i);
+    const auto folder = MakeRole(name, i % 7 != 3);
+    if (i % 7 != 3) WriteFile(folder / (std::string(name) + ".jpg"), JpegOf(Qt::red, 10 + i / 2, 30 + i % 2));
+  }
+  MainWindow& w = Create();
+  ASSERT_EQ(w.roleList()->itemCount(), kRoles);
+  WaitForReloads();
+  for (int i = 0; i < kRoles; ++i) {
+    SCOPED_TRACE(i);
+    char name[16];
+    std::snprintf(name, sizeof name, "R%03d", i);
+    EXPECT_EQ(platform::GetItemTitle_IcoListboxEx(w.roleList(), i), Text(name));
+    const platform::IconItem* item = w.roleList()->item(i);
+    if (i % 7 == 3) {
+      EXPECT_FALSE(item->picture) << "no picture file, no picture";
+    } else {
+      ASSERT_TRUE(item->given);
+      EXPECT_EQ(item->given->size(), QSize(10 + i / 2, 30 + i % 2)) << "the role's own picture";
+      ASSERT_TRUE(item->picture);
+    }
+  }
 }
 
 TEST_F(MainWindowTest, RolesInFolderSearchOrderWithTitlesAndPictures) {

@@ -1,5 +1,6 @@
 #include "platform/sys/process.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,15 @@ bool ChangeDirectory(const std::string& utf8Folder) {
 }
 
 bool IsMainThread() { return gettid() == getpid(); }
+
+void LowerThisThreadsPriority() {
+  // On Linux a nice value belongs to the thread whose id is given.
+  constexpr int kBackgroundNice = 5;
+  const auto thread = static_cast<id_t>(gettid());
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, thread);
+  if (errno == 0 && current < kBackgroundNice) setpriority(PRIO_PROCESS, thread, kBackgroundNice);
+}
 
 void WriteToStderr(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -16,6 +16,12 @@ bool ChangeDirectory(const std::string& utf8Folder);
 // True on the process's initial thread.
 bool IsMainThread();
 
+// Lets the calling thread yield the processor to the program's other
+// threads when they compete for it (a background worker, so that the
+// window's thread is scheduled first). Best effort: nothing happens where it
+// is not allowed.
+void LowerThisThreadsPriority();
+
 // Writes the bytes to standard error, whole, without buffering.
 void WriteToStderr(std::string_view bytes);
 

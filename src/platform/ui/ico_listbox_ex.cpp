@@ -54,7 +54,7 @@ class IconItemModel : public QAbstractListModel {
     endInsertRows();
   }
 
-  void remove(int index, int count) {
+  void remove(int index, int count, ItemLeftovers* leftovers) {
     const int size = rowCount();
     if (index == -1) {
       index = 0;
@@ -63,6 +63,8 @@ class IconItemModel : public QAbstractListModel {
     if (index < 0 || index >= size || count < 1) return;
     count = std::min(count, size - index);
     beginRemoveRows(QModelIndex(), index, index + count - 1);
+    if (leftovers)
+      for (int i = index; i < index + count; ++i) leftovers->keep(items_[static_cast<std::size_t>(i)]);
     items_.erase(items_.begin() + index, items_.begin() + index + count);
     endRemoveRows();
   }
@@ -83,6 +85,16 @@ class IconItemModel : public QAbstractListModel {
       slot.colour = value.colour;
       slot.lines = value.lines;
     }
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
+    return true;
+  }
+
+  // Lets f change one item, then tells the view it changed.
+  template <class F>
+  bool changeOne(int row, F f) {
+    if (row < 0 || row >= rowCount()) return false;
+    f(items_[static_cast<std::size_t>(row)]);
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
     return true;
@@ -209,7 +221,28 @@ void IcoListboxEx::insertItems(int position, int count, const Picture& picture,
   model_->insert(position, count, item);
 }
 
-void IcoListboxEx::removeItems(int index, int count) { model_->remove(index, count); }
+void ItemLeftovers::keep(IconItem& item) {
+  texts_.push_back(std::move(item.title));
+  pictures_.push_back(std::move(item.picture));
+  pictures_.push_back(std::move(item.given));
+  for (ElementValue& value : item.elements) {
+    texts_.push_back(std::move(value.text));
+    pictures_.push_back(std::move(value.picture));
+    pictures_.push_back(std::move(value.given));
+  }
+}
+
+bool IcoListboxEx::setItemPicture(int index, const Picture& picture) {
+  const PictureFit icon = iconFit();
+  return model_->changeOne(index, [&](IconItem& item) {
+    item.given = picture;
+    item.picture = FitPictureToBox(picture, icon);
+  });
+}
+
+void IcoListboxEx::removeItems(int index, int count, ItemLeftovers* leftovers) {
+  model_->remove(index, count, leftovers);
+}
 
 bool IcoListboxEx::setElementValue(int itemIndex, int element, const ElementValue& value,
                                    bool setPicture, bool setText) {
@@ -279,8 +312,13 @@ void InsertItem_IcoListboxEx(IcoListboxEx* list, std::optional<int> position, in
   list->insertItems(position.value_or(0), count, picture, ToQString(title));
 }
 
-void DeleteItem_IcoListboxEx(IcoListboxEx* list, int index, int count) {
-  if (list) list->removeItems(index, count);
+void DeleteItem_IcoListboxEx(IcoListboxEx* list, int index, int count,
+                             ItemLeftovers* leftovers) {
+  if (list) list->removeItems(index, count, leftovers);
+}
+
+void SetItemPicture_IcoListboxEx(IcoListboxEx* list, int index, const Picture& picture) {
+  if (list) list->setItemPicture(index, picture);
 }
 
 Text GetItemTitle_IcoListboxEx(IcoListboxEx* list, int index) {

@@ -52,6 +52,18 @@ struct IconItem {
   std::vector<ElementValue> elements;
 };
 
+// What deleted items showed, handed back so that whoever deletes them can
+// release it on its own thread: a huge text or picture then costs the GUI
+// thread nothing when its items go. Safe to destroy on any thread.
+class ItemLeftovers {
+ public:
+  void keep(IconItem& item);
+
+ private:
+  std::vector<QString> texts_;
+  std::vector<Picture> pictures_;
+};
+
 class IcoListboxEx : public QListView {
   Q_OBJECT
 
@@ -76,7 +88,10 @@ class IcoListboxEx : public QListView {
 
   // Item edits behind the operations below; indexes as they describe.
   void insertItems(int position, int count, const Picture& picture, const QString& title);
-  void removeItems(int index, int count);
+  void removeItems(int index, int count, ItemLeftovers* leftovers = nullptr);
+  // The item's picture replaced (kept fitted into the icon box); false
+  // outside the list.
+  bool setItemPicture(int index, const Picture& picture);
   bool setElementValue(int itemIndex, int element, const ElementValue& value, bool setPicture,
                        bool setText);
   // Re-lays the items after the template's geometry changed.
@@ -117,8 +132,14 @@ class IcoListboxEx : public QListView {
 void InsertItem_IcoListboxEx(IcoListboxEx* list, std::optional<int> position, int count,
                              const Picture& picture = {}, const Text& title = {});
 
-// Deletes count items from index on; index -1 deletes every item.
-void DeleteItem_IcoListboxEx(IcoListboxEx* list, int index, int count);
+// Deletes count items from index on; index -1 deletes every item. With
+// leftovers, their texts and pictures are moved there instead of released.
+void DeleteItem_IcoListboxEx(IcoListboxEx* list, int index, int count,
+                             ItemLeftovers* leftovers = nullptr);
+
+// The item at the 0-based index shows the picture instead of its own; an
+// index outside the list changes nothing.
+void SetItemPicture_IcoListboxEx(IcoListboxEx* list, int index, const Picture& picture);
 
 // The title of the item at the 0-based index; empty outside the list.
 Text GetItemTitle_IcoListboxEx(IcoListboxEx* list, int index);
