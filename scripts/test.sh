@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+# The program ends without joining workers still blocked in a request (by
+# design, so that closing is prompt): those threads are not leaks to report.
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=0"
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
