@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "testing/text_reference.h"
 #include "text/char_code.h"
 #include "text/compare.h"
 #include "text/slice.h"
-#include "testing/text_reference.h"
 
 namespace {
 

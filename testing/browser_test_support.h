@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/codepage/codepage.h"
 #include "app/browser_state.h"
 #include "app/main_window.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ui/gui_gate.h"
-#include "text/local.h"
 #include "testing/temp_folder.h"
+#include "text/local.h"
 
 namespace cb::apptest {
 

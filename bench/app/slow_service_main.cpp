@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench/app/bench_support.h"
-#include "testing/loopback_server.h"
 #include "testing/child_process.h"
+#include "testing/loopback_server.h"
 #include "tools/translation_standin.h"
 
 namespace {

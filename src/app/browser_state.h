@@ -11,8 +11,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/ui/element_template.h"
 #include "base/types.h"
+#include "platform/ui/element_template.h"
 
 namespace cb {
 

@@ -8,14 +8,14 @@
 #include "app/browser_state.h"
 #include "app/main_window.h"
 #include "app/side_by_side.h"
+#include "base/concat.h"
+#include "files/read_file.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/gui_gate.h"
 #include "text/bytes.h"
-#include "base/concat.h"
 #include "text/local.h"
 #include "text/number_text.h"
 #include "text/path_separator.h"
-#include "files/read_file.h"
 #include "text/split.h"
 #include "translate/code_page.h"
 #include "translate/translate.h"
@@ -24,21 +24,11 @@ namespace cb {
 namespace {
 
 constexpr int kCardCount = 16;
-constexpr int kCardPictureElement = 0;
-constexpr int kFrameElement = 1;
-constexpr int kNameElement = 2;
-constexpr int kDescriptionElement = 3;
 constexpr std::int32_t kNameColour = -657931;  // 0xFFF5F5F5
 constexpr std::size_t kFontBlockSize = 84;
 constexpr std::size_t kFaceFieldSize = 64;
 
 Text Separator() { return Text(std::string_view(&kPathSeparator, 1)); }
-
-// <run directory>/Configuration/<role>/卡牌<n>, the base of card n's files.
-Text CardBase(const Text& runDirectory, const Text& role, int n) {
-  return TextConcat(runDirectory, Separator(), "Configuration", Separator(), role, Separator(),
-                    LocalText("卡牌"), IntegerToText(n));
-}
 
 Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
 
@@ -96,6 +86,11 @@ std::unique_ptr<SideBySide<CardValue>> StartLoadingCards(const ReloadJob& job, b
 }
 
 }  // namespace
+
+Text CardBase(const Text& runDirectory, const Text& role, int n) {
+  return TextConcat(runDirectory, Separator(), "Configuration", Separator(), role, Separator(),
+                    LocalText("卡牌"), IntegerToText(n));
+}
 
 Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
                     std::int32_t fourth, std::int32_t fifth) {

@@ -26,6 +26,16 @@ namespace cb {
 
 class MainWindow;
 
+// The card template's elements.
+inline constexpr int kCardPictureElement = 0;
+inline constexpr int kFrameElement = 1;
+inline constexpr int kNameElement = 2;
+inline constexpr int kDescriptionElement = 3;
+
+// <run directory>/Configuration/<role>/卡牌<n>, the base of card n's files
+// (".jpg", ".card_name", ".card_description" follow it).
+Text CardBase(const Text& runDirectory, const Text& role, int n);
+
 // The 84-byte font descriptor: the face as UTF-16LE with its zero unit from
 // offset 0 (cut to 31 units and the terminator), the five values as
 // little-endian 32-bit integers at 64, 68, 72, 76 and 80, zeros elsewhere.

@@ -15,24 +15,21 @@
 #include <vector>
 
 #include "app/browser_state.h"
+#include "app/card_panel.h"
 #include "app/main_window.h"
+#include "base/concat.h"
+#include "files/read_file.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/qt_text.h"
 #include "text/bytes.h"
-#include "base/concat.h"
 #include "text/local.h"
 #include "text/number_text.h"
 #include "text/path_separator.h"
-#include "files/read_file.h"
 #include "text/split.h"
 
 namespace cb {
 namespace {
-
-// The card template's text elements.
-constexpr int kNameElement = 2;
-constexpr int kDescriptionElement = 3;
 
 // A picture smaller than the view's box is drawn larger, at most this many
 // times its own size.
@@ -46,12 +43,9 @@ constexpr qsizetype kBlockLength = 4096;
 // Block state of a block that continues the previous block's line.
 constexpr int kContinuedLine = 1;
 
-// One file of card n of a role: <run directory>/Configuration/<role>/卡牌<n>
-// followed by the suffix.
+// One file of card n of a role: the card's base and the suffix.
 Text CardFile(const Text& runDirectory, const Text& role, int n, const Text& suffix) {
-  const Text separator(std::string_view(&kPathSeparator, 1));
-  return TextConcat(runDirectory, separator, "Configuration", separator, role, separator,
-                    LocalText("卡牌"), IntegerToText(n), suffix);
+  return TextConcat(CardBase(runDirectory, role, n), suffix);
 }
 
 QString ElementText(const platform::IconItem* item, int element) {

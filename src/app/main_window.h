@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <memory>
 
+#include "base/types.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/window_ex.h"
-#include "base/types.h"
 
 namespace Ui {
 class MainWindow;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/browser_state.h"
-#include "testing/browser_test_support.h"
 #include "platform/ui/qt_text.h"
+#include "testing/browser_test_support.h"
 
 namespace cb::apptest {
 namespace {

@@ -6,14 +6,14 @@
 
 #include "app/main_window.h"
 #include "app/side_by_side.h"
+#include "base/concat.h"
 #include "files/path_title.h"
+#include "files/read_file.h"
 #include "files/subfolders.h"
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
-#include "base/concat.h"
 #include "text/path_separator.h"
-#include "files/read_file.h"
 
 namespace cb {
 namespace {

@@ -6,13 +6,13 @@
 
 #include "app/browser_state.h"
 #include "app/main_window.h"
+#include "files/run_directory.h"
 #include "platform/sys/process.h"
 #include "platform/ui/error_box.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
 #include "text/fatal.h"
-#include "files/run_directory.h"
 
 namespace cb {
 namespace {

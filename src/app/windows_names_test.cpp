@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/browser_state.h"
-#include "testing/browser_test_support.h"
 #include "platform/ui/ico_listbox_ex.h"
+#include "testing/browser_test_support.h"
 #include "testing/loopback_server.h"
 #include "testing/translation_endpoint.h"
 #include "translate/translation_url.h"

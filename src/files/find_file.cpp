@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "files/run_directory.h"
 #include "platform/sys/directory.h"
 #include "platform/sys/native_path.h"
 #include "text/char_walk.h"
 #include "text/path_separator.h"
-#include "files/run_directory.h"
 
 namespace cb {
 

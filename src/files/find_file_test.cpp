@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "text/local.h"
 #include "testing/temp_folder.h"
+#include "text/local.h"
 
 namespace cb {
 namespace {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "text/local.h"
 #include "testing/temp_folder.h"
+#include "text/local.h"
 
 namespace cb {
 namespace {

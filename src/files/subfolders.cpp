@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "files/text_list_order.h"
 #include "base/concat.h"
 #include "files/find_file.h"
+#include "files/text_list_order.h"
 #include "text/list.h"
 #include "text/path_separator.h"
 #include "text/slice.h"

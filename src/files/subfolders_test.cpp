@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/concat.h"
-#include "text/local.h"
 #include "testing/temp_folder.h"
+#include "text/local.h"
 
 namespace cb {
 namespace {

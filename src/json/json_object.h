@@ -16,8 +16,8 @@
 
 #include <memory>
 
-#include "platform/script/script_host.h"
 #include "base/types.h"
+#include "platform/script/script_host.h"
 
 namespace cb {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/script/script_host.h"
 #include "base/concat.h"
+#include "platform/script/script_host.h"
 #include "text/local.h"
 #include "text/number_text.h"
 

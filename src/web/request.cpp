@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/bytes.h"
 #include "base/concat.h"
+#include "text/bytes.h"
 #include "text/find.h"
 #include "text/letter_case.h"
 #include "text/number_text.h"

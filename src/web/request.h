@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/http/http.h"
 #include "base/types.h"
+#include "platform/http/http.h"
 
 namespace cb {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/concat.h"
 #include "platform/http/http.h"
 #include "testing/loopback_proxy.h"
 #include "testing/loopback_server.h"
-#include "base/concat.h"
 
 namespace cb {
 namespace {

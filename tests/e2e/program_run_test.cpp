@@ -10,8 +10,8 @@
 
 #include "testing/browser_test_support.h"
 #include "testing/child_process.h"
-#include "testing/translation_service.h"
 #include "testing/loopback_server.h"
+#include "testing/translation_service.h"
 
 namespace cb::e2e {
 namespace {

@@ -8,11 +8,11 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/codepage/codepage.h"
 #include "app/browser_state.h"
-#include "testing/browser_test_support.h"
+#include "platform/codepage/codepage.h"
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
+#include "testing/browser_test_support.h"
 #include "testing/loopback_server.h"
 #include "testing/translation_endpoint.h"
 #include "tools/translation_standin.h"

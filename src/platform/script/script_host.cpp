@@ -11,8 +11,8 @@
 #include <unordered_map>
 
 #include "duktape.h"
-#include "platform/script/block_pool.h"
 #include "platform/codepage/codepage.h"
+#include "platform/script/block_pool.h"
 
 namespace cb::platform {
 

@@ -17,9 +17,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/types.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
-#include "base/types.h"
 
 namespace cb::platform {
 

@@ -25,9 +25,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/types.h"
 #include "platform/ui/boxed_text.h"
 #include "platform/ui/picture.h"
-#include "base/types.h"
 
 namespace cb::platform {
 
