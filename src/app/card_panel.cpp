@@ -12,6 +12,7 @@
 #include "files/read_file.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/gui_gate.h"
+#include "platform/ui/picture_cache.h"
 #include "text/bytes.h"
 #include "text/local.h"
 #include "text/number_text.h"
@@ -33,9 +34,12 @@ Text Separator() { return Text(std::string_view(&kPathSeparator, 1)); }
 Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
 
 // Decoded bounded by the fit and brought to exactly its drawn size here, so
-// the window's thread finds the picture ready and scales nothing.
+// the window's thread finds the picture ready and scales nothing. Big files
+// are decoded once for the same fit: going back to a role takes its
+// pictures from the card picture store instead of decoding them again.
 platform::Picture LoadFittedPicture(const Bytes& bytes, const platform::PictureFit& fit) {
-  return platform::FitPictureToBox(platform::LoadImageEx(bytes, fit), fit);
+  return platform::CardPictureCache().Get(
+      bytes, fit, [&] { return platform::FitPictureToBox(platform::LoadImageEx(bytes, fit), fit); });
 }
 
 Text DescriptionPath(const Text& base) { return TextConcat(base, ".card_description"); }

@@ -1,5 +1,6 @@
 #include "app/card_panel.h"
 
+#include <QBuffer>
 #include <QTest>
 #include <map>
 #include <optional>
@@ -171,6 +172,44 @@ TEST_F(CardPanelTest, LoadedPicturesFitTheirElementsOnTheScreen) {
   }
   EXPECT_FALSE(LoadCard(RunDirectoryText(), Text("Alpha"), 2, CardPictureFit()).picture)
       << "no file, no picture";
+}
+
+// A JPEG of grain, big enough (well over half a megabyte) that its decoding
+// takes time; the seed makes different content of the same size.
+std::string GrainJpeg(int width, int height, std::uint32_t seed) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      image.setPixel(x, y, 0xFF000000u | (seed >> 8));
+    }
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG", 95);
+  return data.toStdString();
+}
+
+TEST_F(CardPanelTest, ABigPictureLoadedAgainIsTheOneDecodedBeforeUntilItsFileChanges) {
+  const auto role = MakeRole("Alpha");
+  MakeCard(role, 1, "big", "x");
+  const auto file = role / std::filesystem::u8path("卡牌1.jpg");
+  WriteFile(file, GrainJpeg(1200, 900, 1));
+  ASSERT_GT(std::filesystem::file_size(file), 512u * 1024u);
+  const CardValue first = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit());
+  const CardValue again = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit());
+  ASSERT_TRUE(first.picture);
+  EXPECT_EQ(again.picture.get(), first.picture.get());
+
+  const CardValue sharper = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit(2.0));
+  ASSERT_TRUE(sharper.picture);
+  EXPECT_EQ(sharper.picture->size(), QSize(380, 280));
+
+  WriteFile(file, GrainJpeg(1200, 900, 2));
+  const CardValue edited = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit());
+  ASSERT_TRUE(edited.picture);
+  EXPECT_NE(edited.picture.get(), first.picture.get());
+  EXPECT_NE(*edited.picture, *first.picture);
 }
 
 TEST_F(CardPanelTest, StartupFillShowsPicturesNamesAndStoredTranslations) {
