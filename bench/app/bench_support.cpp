@@ -146,6 +146,28 @@ bool PlaceFile(const fs::path& source, const fs::path& target) {
   return !error;
 }
 
+// Puts a copy of the JPEG `source` at `target`, made distinct by a comment
+// segment that names its place: real cards do not share their pictures'
+// bytes, so none of the program's stores may find one card's picture under
+// another's. The decoder skips the comment; the cost of decoding is the same.
+bool PlaceDistinctCopy(const fs::path& source, const fs::path& target) {
+  std::ifstream in(source, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xD8") != 0) return false;
+  const std::string tag = target.string().substr(0, 60000);
+  const std::size_t length = tag.size() + 2;
+  std::string comment = "\xFF\xFE";
+  comment += static_cast<char>((length >> 8) & 0xFF);
+  comment += static_cast<char>(length & 0xFF);
+  comment += tag;
+  bytes.insert(2, comment);
+  std::error_code error;
+  fs::remove(target, error);
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
 std::vector<fs::path> RoleFolders(const fs::path& folder) {
   std::vector<fs::path> roles;
   std::error_code error;
@@ -166,11 +188,11 @@ bool ReplacePictures(const fs::path& folder, const fs::path& source, PictureTarg
   bool placed = true;
   for (const fs::path& role : RoleFolders(folder)) {
     if (targets.cards)
-      for (int n = 1; n <= 16; ++n) placed = PlaceFile(source, CardFile(role, n, ".jpg")) && placed;
+      for (int n = 1; n <= 16; ++n) placed = PlaceDistinctCopy(source, CardFile(role, n, ".jpg")) && placed;
     if (targets.roles)
-      placed = PlaceFile(source, role / (role.filename().string() + ".jpg")) && placed;
+      placed = PlaceDistinctCopy(source, role / (role.filename().string() + ".jpg")) && placed;
   }
-  if (targets.frame) placed = PlaceFile(source, folder / fs::u8path("1级图标.jpg")) && placed;
+  if (targets.frame) placed = PlaceDistinctCopy(source, folder / fs::u8path("1级图标.jpg")) && placed;
   return placed;
 }
 

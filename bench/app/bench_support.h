@@ -30,8 +30,9 @@ struct PictureTargets {
   bool frame = false; // the frame picture beside the program
 };
 
-// Puts `source` (hard-linked when it can be, else copied) in place of the
-// chosen pictures of every role in the run folder.
+// Puts a copy of the JPEG `source` in place of the chosen pictures of every
+// role in the run folder, each copy with bytes of its own (a comment segment
+// naming its place), as real pictures have.
 bool ReplacePictures(const std::filesystem::path& folder, const std::filesystem::path& source,
                      PictureTargets targets);
 
