@@ -87,9 +87,10 @@ int main(int argc, char** argv) {
   const double translateCpu = reporter.cpuTimes["BM_TranslateText"];
   const double bareCpu = reporter.cpuTimes["BM_BareRequestWebPage"];
   if (translate > 0 && bare > 0 && bareCpu > 0) {
+    const double ratio = translate / bare;
     std::printf("TranslateText %.1f us, bare RequestWebPage %.1f us (fastest repetitions), "
-                "ratio %.3f (goal <= 1.3)\n",
-                translate, bare, translate / bare);
+                "ratio %.3f (goal <= 1.1: %s)\n",
+                translate, bare, ratio, ratio <= 1.1 ? "met" : "missed");
     std::printf("CPU time of the calling thread: %.1f us vs %.1f us, ratio %.3f\n", translateCpu,
                 bareCpu, translateCpu / bareCpu);
   }
