@@ -131,6 +131,15 @@ void JsonObject::Destroy() {
   host_.reset();
 }
 
+JsonEngine JsonObject::TakeEngine() {
+  JsonEngine engine;
+  if (host_ && host_.use_count() == 1 && variableName_ == Text(kDocumentVariable) &&
+      Eval(TextConcat("var ", variableName_, "={}")))
+    engine.host_ = std::move(host_);
+  Destroy();
+  return engine;
+}
+
 JsonObject JsonObject::Copy() const { return JsonObject(Shared{}, variableName_, GetHost()); }
 
 std::shared_ptr<platform::ScriptHost> JsonObject::GetHost() const {

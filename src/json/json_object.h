@@ -40,6 +40,8 @@ enum class JsonType : int {
 class JsonEngine {
  public:
   static JsonEngine Make();
+  // No engine: it could not be made, or none was given back.
+  bool empty() const { return !host_; }
 
  private:
   friend class JsonObject;
@@ -75,6 +77,12 @@ class JsonObject {
   bool Parse(const Text& json);
   // Parse with `engine` as the fresh engine, which nothing else may use.
   bool Parse(const Text& json, JsonEngine engine);
+  // Gives the engine back for another Parse: its document emptied as a new
+  // engine's is, and this object then yields nothing, as after Destroy. An
+  // empty engine when there is none, a copy still shares it, or the
+  // emptying is refused. Only for documents read as data (Parse): an
+  // engine that ran other script is not fit to be handed on.
+  JsonEngine TakeEngine();
   // The whole document as JSON text.
   Text ToText();
 

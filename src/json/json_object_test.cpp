@@ -193,6 +193,36 @@ TEST(JsonObject, AnEngineMadeAheadOnAnotherThreadParsesLikeAFreshOne) {
   EXPECT_FALSE(json.GetHost());
 }
 
+TEST(JsonObject, AnEngineGivenBackParsesLikeAFreshOne) {
+  JsonObject first;
+  ASSERT_TRUE(first.Parse(R"({"t":["x"],"u":{"v":1}})", JsonEngine::Make()));
+  JsonEngine given = first.TakeEngine();
+  ASSERT_FALSE(given.empty());
+  EXPECT_FALSE(first.GetHost()) << "the object gives its engine up";
+  EXPECT_EQ(first.ToText(), Text());
+
+  JsonObject second;
+  ASSERT_TRUE(second.Parse(R"({"w":2})", std::move(given)));
+  EXPECT_EQ(second.ToText(), Text(R"({"w":2})"));
+  EXPECT_EQ(second.ItemTexts("t"), TextList()) << "nothing of the first document";
+  EXPECT_EQ(second.MemberCount(), 1);
+  // Given back after a reply that did not parse, it still reads the next.
+  JsonObject third;
+  EXPECT_FALSE(third.Parse(Text("not json"), second.TakeEngine()));
+  JsonObject fourth;
+  ASSERT_TRUE(fourth.Parse(R"([1,2])", third.TakeEngine()));
+  EXPECT_EQ(fourth.ToText(), Text("[1,2]"));
+
+  // No engine to give while a copy shares it, nor from a destroyed object.
+  JsonObject shared;
+  ASSERT_TRUE(shared.Parse(R"({"a":1})"));
+  JsonObject copy = shared.Copy();
+  EXPECT_TRUE(shared.TakeEngine().empty());
+  EXPECT_EQ(copy.ToText(), Text(R"({"a":1})")) << "the copy keeps its document";
+  copy.Destroy();
+  EXPECT_TRUE(copy.TakeEngine().empty());
+}
+
 TEST(JsonObject, ACopySeesTheOthersEditsUntilItParses) {
   JsonObject json;
   ASSERT_TRUE(json.Parse(R"({"a":1})"));

@@ -30,15 +30,23 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   request.method = 1;  // POST
   request.postText = TextConcat("srcLanguage=", source, "&tgtLanguage=", target,
                                 "&srcText=", encoded, "&viewType=&source=&bizType=general");
-  // The engine that reads the reply is made while the request waits for the
+  // The engine that read this thread's previous reply reads this one: a
+  // reply is read as data, so a small one leaves nothing in the engine for
+  // a later reading to see, and making an engine costs more than the
+  // reading. Otherwise the engine is made while the request waits for the
   // service; when no thread can be started, the reading makes its own.
+  thread_local JsonEngine spare;
+  if (JsonEngine kept = std::exchange(spare, JsonEngine()); !kept.empty()) {
+    const Bytes reply = RequestWebPage(url, request);
+    return TranslationReplyText(reply, std::move(kept), &spare);
+  }
   std::future<JsonEngine> engine;
   try {
     engine = std::async(std::launch::async, &JsonEngine::Make);
   } catch (const std::system_error&) {
   }
   const Bytes reply = RequestWebPage(url, request);
-  return TranslationReplyText(reply, engine.valid() ? engine.get() : JsonEngine());
+  return TranslationReplyText(reply, engine.valid() ? engine.get() : JsonEngine(), &spare);
 }
 
 }  // namespace cb

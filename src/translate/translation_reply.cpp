@@ -10,7 +10,7 @@ namespace cb {
 
 Text TranslationReplyText(const Bytes& body) { return TranslationReplyText(body, JsonEngine()); }
 
-Text TranslationReplyText(const Bytes& body, JsonEngine engine) {
+Text TranslationReplyText(const Bytes& body, JsonEngine engine, JsonEngine* spare) {
   JsonObject reply;
   // A reply that does not parse leaves nothing to read, so the result of
   // Parse itself need not be looked at. The elements are read in one engine
@@ -18,6 +18,7 @@ Text TranslationReplyText(const Bytes& body, JsonEngine engine) {
   // within it counts as refused rather than coming back cut short.
   reply.Parse(Utf8BytesToText(body), std::move(engine));
   const TextList items = reply.ItemTexts("listTargetText");
+  if (spare) *spare = body.size() <= kSpareEngineReplyBytes ? reply.TakeEngine() : JsonEngine();
   reply.Destroy();
   std::string result;
   for (const Text& item : items.items()) {

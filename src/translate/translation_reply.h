@@ -1,6 +1,8 @@
 // Reading the translation service's JSON reply, apart from the request.
 #pragma once
 
+#include <cstddef>
+
 #include "base/types.h"
 #include "json/json_object.h"
 
@@ -12,7 +14,13 @@ namespace cb {
 // engine's time bound. An element that is not a text gives its script form.
 Text TranslationReplyText(const Bytes& body);
 
+// Replies up to this size are small enough to leave an engine fit for the
+// next reply (see TranslationReplyText's spare).
+inline constexpr std::size_t kSpareEngineReplyBytes = std::size_t{64} << 10;
+
 // The same with `engine` (made ahead, see JsonEngine) reading the reply.
-Text TranslationReplyText(const Bytes& body, JsonEngine engine);
+// With `spare`, a reply of at most kSpareEngineReplyBytes gives its engine
+// back there, emptied, for the next reading; otherwise `spare` is left empty.
+Text TranslationReplyText(const Bytes& body, JsonEngine engine, JsonEngine* spare = nullptr);
 
 }  // namespace cb

@@ -48,6 +48,33 @@ TEST(TranslationReplyText, ReadsTheTextsOfTheArray) {
   }
 }
 
+// One engine handed on from reply to reply reads each as a fresh one would;
+// a reply too big to leave the engine fit gives none back.
+TEST(TranslationReplyText, AnEngineHandedOnReadsEachReplyAsAFreshOne) {
+  const std::vector<std::string> replies = {
+      R"({"listTargetText":["x","y"],"extra":{"deep":[1,2,3]}})",
+      R"({"other":["stale?"]})",
+      "this is not json",
+      R"({"listTargetText":["z"]})",
+      "",
+      R"({"listTargetText":[null,"b"]})",
+  };
+  JsonEngine spare = JsonEngine::Make();
+  for (const std::string& reply : replies) {
+    SCOPED_TRACE(reply);
+    ASSERT_FALSE(spare.empty());
+    JsonEngine next;
+    EXPECT_EQ(TranslationReplyText(Bytes(reply), std::move(spare), &next),
+              TranslationReplyText(Bytes(reply)));
+    spare = std::move(next);
+  }
+  std::string big = R"({"listTargetText":[")" + std::string(kSpareEngineReplyBytes, 'a') + R"("]})";
+  JsonEngine next = JsonEngine::Make();
+  EXPECT_EQ(TranslationReplyText(Bytes(big), std::move(spare), &next).size(),
+            kSpareEngineReplyBytes);
+  EXPECT_TRUE(next.empty());
+}
+
 // A reply with a huge array is read as a whole within the engine's one
 // bound: it comes back whole or, when the bound is passed, not at all, but
 // never cut short.
