@@ -23,9 +23,6 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/qt_text.h"
 #include "text/bytes.h"
-#include "text/local.h"
-#include "text/number_text.h"
-#include "text/path_separator.h"
 #include "text/split.h"
 
 namespace cb {
@@ -69,7 +66,7 @@ QSize PictureBox(const QWidget& widget) {
 // worker; touches no widget.
 QImage DecodeForView(const Text& path, QSize box, qreal ratio) {
   const platform::Picture decoded =
-      platform::LoadImageEx(ReadWholeFile(path), platform::PictureFit{box, ratio});
+      platform::LoadImageEx(ReadWholeFile(path), platform::PictureFit{box, ratio, Qt::KeepAspectRatio});
   if (!decoded) return {};
   QImage image = *decoded;
   const QSize own = (QSizeF(image.size()) / ratio).toSize();

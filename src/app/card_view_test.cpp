@@ -139,6 +139,28 @@ TEST_F(CardViewTest, ShowsTheWholeCardWithTheEnglishSourceBesideATranslation) {
   }
 }
 
+TEST_F(CardViewTest, APictureLargerThanTheViewKeepsItsShape) {
+  const auto role = MakeRole("Alpha");
+  MakeStoredCards(role, "alpha");
+  const QSize sizes[] = {QSize(3000, 1000), QSize(900, 2700)};
+  for (int i = 0; i < 2; ++i)
+    WriteFile(role / std::filesystem::u8path("卡牌" + std::to_string(i + 1) + ".jpg"),
+              JpegOf(Qt::red, sizes[i].width(), sizes[i].height()));
+  CreateShown();
+  WaitForReloads();
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(sizes[i].width());
+    CardView* view = OpenCard(i, Open::Enter);
+    ASSERT_TRUE(view);
+    const QImage picture = view->picture();
+    ASSERT_FALSE(picture.isNull());
+    const QSizeF shown = QSizeF(picture.size()) / picture.devicePixelRatio();
+    EXPECT_LT(shown.width(), sizes[i].width()) << "bounded by the view";
+    EXPECT_NEAR(shown.width() / shown.height(), double(sizes[i].width()) / sizes[i].height(), 0.05);
+    QTest::keyClick(view, Qt::Key_Escape);
+  }
+}
+
 TEST_F(CardViewTest, FollowsItsCardThroughARoleSwitchAndTheTranslationNeverShowingTheOldRole) {
   const auto alpha = MakeRole("Alpha");
   MakeStoredCards(alpha, "alpha");
