@@ -80,11 +80,13 @@ std::shared_ptr<const BoxedText> BoxedText::Block(const QString& text, const QFo
   for (;;) {
     const QString prefix = Prefix(text, length);
     const bool whole = prefix.size() == text.size();
-    const bool filled = result->layOut(Normalised(prefix), font, option,
-                                       qMax(0, box.width()), height);
+    // Line positions count in the normalised text, which is shorter than the
+    // prefix wherever a "\r\n" became one break.
+    const QString shown = Normalised(prefix);
+    const bool filled = result->layOut(shown, font, option, qMax(0, box.width()), height);
     const int lines = result->layout_.lineCount();
     const QTextLine last = result->layout_.lineAt(lines - 1);
-    const bool settled = lines > 0 && last.textStart() + last.textLength() + kCutMargin <= prefix.size();
+    const bool settled = lines > 0 && last.textStart() + last.textLength() + kCutMargin <= shown.size();
     if (whole || (filled && settled)) {
       result->laidOut_ = static_cast<int>(prefix.size());
       break;

@@ -17,9 +17,8 @@ QImage Canvas(const QSize& size) {
   return canvas;
 }
 
-// Painting the whole text with QPainter::drawText into the box, the way the
-// boxes were drawn before their lines were kept: the kept lines must look
-// exactly the same.
+// The reference drawing: the whole text painted with QPainter::drawText into
+// the box. The kept lines must look exactly the same.
 QImage DrawnWhole(const QString& text, const QFont& font, const QRect& box, bool title) {
   QImage canvas = Canvas(box.size() + QSize(40, 40));
   QPainter painter(&canvas);
@@ -77,6 +76,12 @@ TEST(BoxedTextTest, KeptLinesLookAsTheWholeTextDrawnIntoTheBox) {
       {"title", QString::fromUtf8("月之女祭司"), title, true},
       {"long title", "Necromancer of the far northern wastes", title, true},
       {"title with a line break", "first\nsecond", title, true},
+      // Every "\r\n" before the first cut is one break fewer in the laid-out
+      // text: the line that reaches the cut must still be laid out whole.
+      {"many CR LF before the cut",
+       QString("\r\n").repeated(250) + QString("Deal two damage to all enemies. ").repeated(8),
+       QRect(20, 20, 170, 250 * QFontMetrics(font).height() + QFontMetrics(font).height() / 2),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
