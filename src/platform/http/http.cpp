@@ -301,6 +301,8 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   std::string proxy = tunnelled ? std::string() : exchange.proxy;
   if (!proxy.empty() && proxy.find("://") == std::string::npos) proxy = "http://" + proxy;
   Curl().easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  // A proxy named without a port listens on 80, as for a tunnel.
+  Curl().easy_setopt(curl, CURLOPT_PROXYPORT, 80L);
   Curl().easy_setopt(curl, CURLOPT_NOPROXY, "");
   TunnelRoute route;
   route.exchange = &exchange;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include "testing/loopback_proxy.h"
 #include "testing/loopback_server.h"
@@ -237,6 +238,24 @@ TEST(HttpExchangeTest, IgnoresTheProxyEnvironment) {
   EXPECT_EQ(proxied.body, "direct");
   ASSERT_EQ(proxy.Requests().size(), 1u);
   EXPECT_EQ(proxy.Requests()[0].target, server.Url("/p"));
+}
+
+TEST(HttpExchangeTest, AProxyNamedWithoutAPortIsAskedOnPort80) {
+  std::unique_ptr<LoopbackServer> proxy;
+  try {
+    proxy = std::make_unique<LoopbackServer>(
+        [](const RecordedRequest&) { return Reply(200, "from the proxy"); },
+        LoopbackServer::Options{.port = 80});
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "port 80 cannot be opened here";
+  }
+  LoopbackServer server([](const RecordedRequest&) { return Reply(200, "direct"); });
+  HttpExchange viaProxy = Get(server, server.Url("/p"));
+  viaProxy.proxy = "127.0.0.1";
+  HttpClient client;
+  EXPECT_EQ(client.Exchange(viaProxy).body, "from the proxy");
+  ASSERT_EQ(proxy->RequestCount(), 1u);
+  EXPECT_EQ(proxy->Requests()[0].target, server.Url("/p"));
 }
 
 TEST(HttpExchangeTest, TunnelsHttpsThroughAProxy) {
