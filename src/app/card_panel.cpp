@@ -189,14 +189,16 @@ void FillCardsAtStartup(MainWindow& window) {
 void ReloadCards(const ReloadJob& job) {
   auto loading = StartLoadingCards(job, true);
   const platform::Picture frame = loading->Take(0).picture;
-  // The previous cards' texts and pictures are released here, not on the
-  // window's thread.
-  platform::ItemLeftovers previous;
-  if (!HandOver(job, [&] {
-        platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1, &previous);
-        platform::InsertItem_IcoListboxEx(CardTemplate->list(), std::nullopt, kCardCount);
-      }))
-    return;
+  {
+    // The previous cards' texts and pictures are released here, not on the
+    // window's thread, and at once: not held through the translations.
+    platform::ItemLeftovers previous;
+    if (!HandOver(job, [&] {
+          platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1, &previous);
+          platform::InsertItem_IcoListboxEx(CardTemplate->list(), std::nullopt, kCardCount);
+        }))
+      return;
+  }
   std::vector<int> pending;
   for (int n = 1; n <= kCardCount; ++n) {
     const CardValue card = loading->Take(n);
