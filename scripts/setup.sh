@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb openbox x11-utils xdotool imagemagick
   desktop-file-utils appstream
+  file
   fonts-noto-cjk
   python3
 )
