@@ -50,8 +50,8 @@ function(cb_tests name)
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   # Properties whose values are lists do not survive gtest_discover_tests
-  # (its PROPERTIES are flattened, so only the first label stayed and the
-  # time-out and environment were lost): a script run by ctest after the
+  # (its PROPERTIES are flattened, which would keep only the first label and
+  # drop the time-out and environment): a script run by ctest after the
   # discovered tests are known sets them on each one.
   set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
   file(WRITE ${props_file}

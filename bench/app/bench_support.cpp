@@ -1,10 +1,6 @@
 #include "bench/app/bench_support.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,7 +25,6 @@
 #include "text/local.h"
 #include "tools/translation_standin.h"
 
-extern char** environ;
 
 namespace cb::bench {
 namespace {
@@ -146,21 +141,20 @@ bool PlaceFile(const fs::path& source, const fs::path& target) {
   return !error;
 }
 
-// Puts a copy of the JPEG `source` at `target`, made distinct by a comment
+// Puts a copy of the JPEG bytes at `target`, made distinct by a comment
 // segment that names its place: real cards do not share their pictures'
 // bytes, so none of the program's stores may find one card's picture under
 // another's. The decoder skips the comment; the cost of decoding is the same.
-bool PlaceDistinctCopy(const fs::path& source, const fs::path& target) {
-  std::ifstream in(source, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xD8") != 0) return false;
+bool PlaceDistinctCopy(const std::string& jpeg, const fs::path& target) {
+  if (jpeg.size() < 2 || jpeg.compare(0, 2, "\xFF\xD8") != 0) return false;
   const std::string tag = target.string().substr(0, 60000);
   const std::size_t length = tag.size() + 2;
-  std::string comment = "\xFF\xFE";
-  comment += static_cast<char>((length >> 8) & 0xFF);
-  comment += static_cast<char>(length & 0xFF);
-  comment += tag;
-  bytes.insert(2, comment);
+  std::string bytes = jpeg.substr(0, 2);
+  bytes += "\xFF\xFE";
+  bytes += static_cast<char>((length >> 8) & 0xFF);
+  bytes += static_cast<char>(length & 0xFF);
+  bytes += tag;
+  bytes.append(jpeg, 2);
   std::error_code error;
   fs::remove(target, error);
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -185,14 +179,15 @@ fs::path CardFile(const fs::path& role, int n, const std::string& extension) {
 
 bool ReplacePictures(const fs::path& folder, const fs::path& source, PictureTargets targets) {
   if (source.empty()) return false;
+  const std::string jpeg = ReadAll(source);
   bool placed = true;
   for (const fs::path& role : RoleFolders(folder)) {
     if (targets.cards)
-      for (int n = 1; n <= 16; ++n) placed = PlaceDistinctCopy(source, CardFile(role, n, ".jpg")) && placed;
+      for (int n = 1; n <= 16; ++n) placed = PlaceDistinctCopy(jpeg, CardFile(role, n, ".jpg")) && placed;
     if (targets.roles)
-      placed = PlaceDistinctCopy(source, role / (role.filename().string() + ".jpg")) && placed;
+      placed = PlaceDistinctCopy(jpeg, role / (role.filename().string() + ".jpg")) && placed;
   }
-  if (targets.frame) placed = PlaceDistinctCopy(source, folder / fs::u8path("1级图标.jpg")) && placed;
+  if (targets.frame) placed = PlaceDistinctCopy(jpeg, folder / fs::u8path("1级图标.jpg")) && placed;
   return placed;
 }
 

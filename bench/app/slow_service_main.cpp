@@ -10,12 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "bench/app/bench_support.h"
 #include "testing/child_process.h"
-#include "testing/loopback_server.h"
 #include "tools/translation_standin.h"
 
 namespace {
@@ -30,14 +28,9 @@ constexpr auto kAnswerDelay = 300ms;
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   bench::VirtualDisplay display;
-  const cb::standin::Glossary glossary = cb::standin::ReadGlossary(CB_STANDIN_GLOSSARY);
-  cb::testsupport::LoopbackServer service(
-      [&glossary](const cb::testsupport::RecordedRequest& request) {
-        std::this_thread::sleep_for(kAnswerDelay);
-        return cb::testsupport::Reply(200, cb::standin::ReplyForForm(glossary, request.body),
-                                      {"Content-Type: application/json;charset=UTF-8"});
-      },
-      {.tls = true, .port = CB_BENCH_SERVICE_PORT});
+  cb::standin::TranslationStandin service(
+      cb::standin::ReadGlossary(CB_STANDIN_GLOSSARY),
+      {.port = CB_BENCH_SERVICE_PORT, .answerDelay = kAnswerDelay});
 
   bench::ScratchFolder stored("cb-slow-service-stored"), pending("cb-slow-service-pending");
   // Cards 3, 6, 9, 12 and 15 keep their stored translation; the other eleven wait.
@@ -60,10 +53,10 @@ int main(int argc, char** argv) {
   std::vector<double> storedMs, pendingMs, requestsPerRun;
   for (int i = 0; i < runs; ++i) {
     const bench::Launch s = bench::LaunchToFirstPaint(storedProgram);
-    const std::size_t before = service.RequestCount();
+    const std::size_t before = service.Bodies().size();
     const bench::Launch p = bench::LaunchToFirstPaint(pendingProgram);
     if (s.firstPaintMs < 0 || p.firstPaintMs < 0) return 1;
-    requestsPerRun.push_back(static_cast<double>(service.RequestCount() - before));
+    requestsPerRun.push_back(static_cast<double>(service.Bodies().size() - before));
     storedMs.push_back(s.firstPaintMs);
     pendingMs.push_back(p.firstPaintMs);
   }

@@ -5,7 +5,6 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 #include <time.h>
 
 #include "app/browser_state.h"
@@ -17,8 +16,6 @@
 #include "translate/translation_url.h"
 
 namespace cb {
-namespace {
-}  // namespace
 
 // The benchmark's endpoint: its own stand-in service (linked as an object,
 // so it takes the place of the build's constant).

@@ -61,7 +61,8 @@ void RunEventsUntil(const std::function<bool()>& done,
                     std::chrono::milliseconds limit = std::chrono::seconds(60));
 void RunEventsFor(std::chrono::milliseconds span);
 
-// Reload threads still running (the card panel's count).
+// Background threads of the browser still running (card panel runs and the
+// hand-over of later role pictures).
 int RunningReloadCount();
 
 // The main window over a run folder, made and shown as the program does

@@ -25,8 +25,9 @@ extern platform::TemplateHandle CardTemplate;
 // Generation of the newest run; older runs are superseded.
 extern std::atomic<std::uint64_t> LatestReload;
 
-// Card panel threads still running (the program's end does not wait for
-// them, even when one is blocked in a request).
+// Background threads still running: card panel runs and the hand-over of
+// later role pictures (the program's end does not wait for them, even when
+// one is blocked in a request).
 extern std::atomic<int> RunningReloads;
 
 // The exit routine: releases CurrentRole. Safe to run more than once.

@@ -59,8 +59,9 @@ int RunCardBrowser(int argc, char** argv) {
   delete window;
   SetFatalPresenter(nullptr);
   if (RunningReloads.load() > 0) {
-    // Card panel threads still running (perhaps blocked in a request for
-    // minutes) would meet static destructors: end without waiting for them.
+    // Background threads still running (a card panel run perhaps blocked in
+    // a request for minutes) would meet static destructors: end without
+    // waiting for them.
     ReleaseAtExit();
     platform::ExitProcessNow(status);
   }

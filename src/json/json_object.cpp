@@ -67,8 +67,9 @@ constexpr char kStoredScript[] =
     "if(z.test(t)){t=t.replace(/\\u0002/g,'\\u0002b').replace(/\\u0001/g,'\\u0002a')}"
     "o.push(t,'\\u0001')}return o.join('')}\n";
 
-// True for a text of script white space only, which the engine reads as no
-// value at all.
+// True for a text of ASCII white space only. Parse leaves the document
+// undefined for it, as evaluating such a text gives no value at all, where
+// the JSON parser would refuse it and leave null.
 bool IsBlank(const Text& text) {
   return text.view().find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
 }

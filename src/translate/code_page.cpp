@@ -10,7 +10,7 @@ namespace cb {
 namespace {
 
 // What MultiByteToWideChar reads from the bytes in a code page; nothing for
-// a code page this port does not carry.
+// a code page not supported here.
 std::optional<std::u16string> ReadCodePage(int codePage, std::string_view bytes) {
   switch (codePage) {
     case kCodePageSystem:

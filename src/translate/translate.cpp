@@ -36,17 +36,17 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   // reading. Otherwise the engine is made while the request waits for the
   // service; when no thread can be started, the reading makes its own.
   thread_local JsonEngine spare;
-  if (JsonEngine kept = std::exchange(spare, JsonEngine()); !kept.empty()) {
-    const Bytes reply = RequestWebPage(url, request);
-    return TranslationReplyText(reply, std::move(kept), &spare);
-  }
-  std::future<JsonEngine> engine;
-  try {
-    engine = std::async(std::launch::async, &JsonEngine::Make);
-  } catch (const std::system_error&) {
+  JsonEngine engine = std::exchange(spare, JsonEngine());
+  std::future<JsonEngine> making;
+  if (engine.empty()) {
+    try {
+      making = std::async(std::launch::async, &JsonEngine::Make);
+    } catch (const std::system_error&) {
+    }
   }
   const Bytes reply = RequestWebPage(url, request);
-  return TranslationReplyText(reply, engine.valid() ? engine.get() : JsonEngine(), &spare);
+  if (making.valid()) engine = making.get();
+  return TranslationReplyText(reply, std::move(engine), &spare);
 }
 
 }  // namespace cb

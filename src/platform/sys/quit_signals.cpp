@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace cb::platform {
@@ -11,8 +12,11 @@ namespace {
 int quitPipe[2] = {-1, -1};
 
 void OnQuitSignal(int) {
+  // The interrupted code may be about to read errno.
+  const int saved = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(quitPipe[1], &byte, 1);
+  errno = saved;
 }
 
 }  // namespace

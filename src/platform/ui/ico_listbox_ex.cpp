@@ -153,7 +153,7 @@ class IconItemDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override {
     const IconItem* item = list_->item(index.row());
     // The view's option is all the painter needs: no model text is asked
-    // for (a display text would be copied on every paint).
+    // for, so painting never looks the item's texts up through data().
     if (item) PaintIconItem(*painter, option, *item, list_->boundTemplate());
   }
 
