@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/recording_reporter.h"
+#include "testing/fake_translation_service.h"
 #include "text/local.h"
-#include "tools/translation_standin.h"
 #include "translate/percent_encode.h"
 #include "translate/translate_at.h"
 #include "translate/translation_reply.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-cb::standin::TranslationStandin* service = nullptr;
+cb::testsupport::FakeTranslationService* service = nullptr;
 // Two sample descriptions of two lines, as the card panel sends them.
 const char kText[] = "Summon a 2/2 wolf.\r\nDeal 2 damage to all enemies.";
 
@@ -70,9 +70,9 @@ BENCHMARK(BM_BareRequestWebPage)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->R
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto standin = std::make_unique<cb::standin::TranslationStandin>(
-      cb::standin::ReadGlossary(CB_STANDIN_GLOSSARY),
-      cb::standin::TranslationStandin::Options{});
+  auto standin = std::make_unique<cb::testsupport::FakeTranslationService>(
+      cb::testsupport::FakeTranslationService::Options{
+          .glossary = cb::testsupport::ReadGlossary(cb::testsupport::SampleGlossaryPath())});
   service = standin.get();
 
   std::vector<char*> args(argv, argv + argc);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the sample roles' card names and descriptions (code page 936) into
-data/sample/Configuration, and tools/glossary.tsv (UTF-8, english<TAB>chinese,
+data/sample/Configuration, and testing/glossary.tsv (UTF-8, english<TAB>chinese,
 one line per English description line that the program sends for
 translation). Run from anywhere; the pictures come from
 make-sample-pictures.sh."""
@@ -8,7 +8,7 @@ import os
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 CONFIG = os.path.join(ROOT, "data", "sample", "Configuration")
-GLOSSARY = os.path.join(ROOT, "tools", "glossary.tsv")
+GLOSSARY = os.path.join(ROOT, "testing", "glossary.tsv")
 SEP = "#FUGE#"
 
 SENTENCES = [

@@ -1,18 +1,19 @@
 // translation-standin [--port N] [--log FILE] [--glossary FILE] [--delay-ms N]
 // Serves the stand-in translation service on https://127.0.0.1:N until
-// interrupted (SIGINT or SIGTERM).
+// interrupted (SIGINT or SIGTERM). Without --port, or with --port 0, the
+// system picks a free port. The first line on stdout is the port number
+// alone, so that a script starting the service can read it.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 
-#include "tools/translation_standin.h"
+#include "testing/fake_translation_service.h"
 
 int main(int argc, char** argv) {
-  cb::standin::TranslationStandin::Options options;
-  options.port = CB_STANDIN_PORT;
-  std::string glossaryPath = CB_STANDIN_GLOSSARY;
+  cb::testsupport::FakeTranslationService::Options options;
+  std::string glossaryPath = cb::testsupport::SampleGlossaryPath();
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -48,8 +49,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
   try {
-    auto glossary = cb::standin::ReadGlossary(glossaryPath);
-    cb::standin::TranslationStandin service(std::move(glossary), options);
+    options.glossary = cb::testsupport::ReadGlossary(glossaryPath);
+    cb::testsupport::FakeTranslationService service(std::move(options));
+    std::printf("%u\n", static_cast<unsigned>(service.port()));
     std::printf("translation-standin: %s (%s)\n", service.Url().c_str(), glossaryPath.c_str());
     std::fflush(stdout);
     int signal = 0;

@@ -22,8 +22,8 @@
 
 #include "platform/codepage/codepage.h"
 #include "testing/child_process.h"
+#include "testing/fake_translation_service.h"
 #include "text/local.h"
-#include "tools/translation_standin.h"
 
 
 namespace cb::bench {
@@ -46,7 +46,7 @@ std::size_t Count(const std::string& text, const std::string& piece) {
 // The description with a stored translation from the glossary, line by
 // line; a description that does not already hold exactly two pieces becomes
 // its English text (separators taken out) and the translation of the whole.
-std::string WithStoredTranslation(const standin::Glossary& glossary, const std::string& utf8) {
+std::string WithStoredTranslation(const testsupport::Glossary& glossary, const std::string& utf8) {
   const std::string separator = "#FUGE#";
   const std::size_t separators = Count(utf8, separator);
   const bool twoPieces =
@@ -61,7 +61,7 @@ std::string WithStoredTranslation(const standin::Glossary& glossary, const std::
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!first) translated += "\r\n";
-    translated += standin::TranslateLine(glossary, line);
+    translated += testsupport::TranslateLine(glossary, line);
     first = false;
   }
   std::string english = utf8;
@@ -310,7 +310,7 @@ bool MakeSampleRunFolder(const std::filesystem::path& folder, bool storedTransla
   fs::copy(fs::path(CB_SAMPLE_DIR), folder, fs::copy_options::recursive, error);
   if (error) return false;
   if (!storedTranslations) return true;
-  const standin::Glossary glossary = standin::ReadGlossary(CB_STANDIN_GLOSSARY);
+  const testsupport::Glossary glossary = testsupport::ReadGlossary(testsupport::SampleGlossaryPath());
   for (const auto& entry : fs::recursive_directory_iterator(folder / "Configuration")) {
     if (entry.path().extension() != ".card_description") continue;
     const std::string utf8 = platform::Cp936ToUtf8(ReadAll(entry.path()));

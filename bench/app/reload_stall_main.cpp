@@ -22,7 +22,7 @@
 
 #include "bench/app/bench_support.h"
 #include "bench/app/window_probe.h"
-#include "tools/translation_standin.h"
+#include "testing/fake_translation_service.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ double SecondsSince(Clock::time_point start) {
 
 // In the child: the window over the working folder, the three scenarios.
 int MeasureStalls(int argc, char** argv, int rounds) {
-  cb::standin::TranslationStandin service(cb::standin::ReadGlossary(CB_STANDIN_GLOSSARY), {});
+  cb::testsupport::FakeTranslationService service(
+      {.glossary = cb::testsupport::ReadGlossary(cb::testsupport::SampleGlossaryPath())});
   bench::SetTranslationEndpoint(service.Url());
   QApplication app(argc, argv);
   bench::OpenWindow open(fs::current_path());

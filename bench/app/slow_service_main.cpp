@@ -14,7 +14,7 @@
 
 #include "bench/app/bench_support.h"
 #include "testing/child_process.h"
-#include "tools/translation_standin.h"
+#include "testing/fake_translation_service.h"
 
 namespace {
 
@@ -28,9 +28,11 @@ constexpr auto kAnswerDelay = 300ms;
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   bench::VirtualDisplay display;
-  cb::standin::TranslationStandin service(
-      cb::standin::ReadGlossary(CB_STANDIN_GLOSSARY),
-      {.port = CB_BENCH_SERVICE_PORT, .answerDelay = kAnswerDelay});
+  // The port is the one card-browser-timed-loopback was built against.
+  cb::testsupport::FakeTranslationService service(
+      {.glossary = cb::testsupport::ReadGlossary(cb::testsupport::SampleGlossaryPath()),
+       .answerDelay = kAnswerDelay,
+       .port = CB_BENCH_SERVICE_PORT});
 
   bench::ScratchFolder stored("cb-slow-service-stored"), pending("cb-slow-service-pending");
   // Cards 3, 6, 9, 12 and 15 keep their stored translation; the other eleven wait.

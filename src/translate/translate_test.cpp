@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/fake_translation_service.h"
 #include "testing/loopback_server.h"
 #include "text/local.h"
-#include "tools/translation_standin.h"
 #include "translate/translate_at.h"
 
 namespace cb {
@@ -28,9 +28,8 @@ TEST(TranslationUrl, IsTheBuildsConstant) {
 class AgainstTheStandin : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    service_ = new standin::TranslationStandin(
-        standin::Glossary{{"Gain 5 armor.", "获得5点护甲。"}, {"Deal 3 damage.", "造成3点伤害。"}},
-        {});
+    service_ = new testsupport::FakeTranslationService(
+        {.glossary = {{"Gain 5 armor.", "获得5点护甲。"}, {"Deal 3 damage.", "造成3点伤害。"}}});
   }
   static void TearDownTestSuite() {
     delete service_;
@@ -42,9 +41,9 @@ class AgainstTheStandin : public ::testing::Test {
   }
   std::string LastBody() { return service_->Bodies().back(); }
 
-  static standin::TranslationStandin* service_;
+  static testsupport::FakeTranslationService* service_;
 };
-standin::TranslationStandin* AgainstTheStandin::service_ = nullptr;
+testsupport::FakeTranslationService* AgainstTheStandin::service_ = nullptr;
 
 TEST_F(AgainstTheStandin, TranslatesLineByLine) {
   EXPECT_EQ(Translate("Gain 5 armor.", Text("en"), Text("zh")), LocalText("获得5点护甲。"));

@@ -11,18 +11,18 @@
 #include "testing/browser_test_support.h"
 #include "testing/child_process.h"
 #include "testing/loopback_server.h"
-#include "testing/translation_service.h"
+#include "testing/fake_translation_service.h"
 
 namespace cb::e2e {
 namespace {
 
-using apptest::FormFor;
 using namespace std::chrono_literals;
 using testsupport::ChildExit;
 using testsupport::ChildProcess;
 using testsupport::EnvironmentWith;
 using testsupport::LoopbackServer;
 using testsupport::PlaceProgram;
+using testsupport::FormFor;
 using testsupport::ReadFileBytes;
 using testsupport::RecordedRequest;
 using testsupport::Reply;
@@ -43,22 +43,14 @@ std::string HeadFor(std::size_t bodyLength) {
          "Content-Length: " + std::to_string(bodyLength) + "\r\n";
 }
 
-// A translation service that notes how many requests it is answering at
-// once; each answer takes a while, so overlapping requests would be seen.
-struct RecordingService {
-  std::atomic<int> active{0};
-  std::atomic<int> mostAtOnce{0};
-  LoopbackServer server{[this](const RecordedRequest&) {
-                          const int now = ++active;
-                          int most = mostAtOnce.load();
-                          while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
-                          }
-                          std::this_thread::sleep_for(40ms);
-                          --active;
-                          return Reply(200, "{\"listTargetText\":[\"\xE8\xAF\x91\"]}",
-                                       {"Content-Type: application/json;charset=UTF-8"});
-                        },
-                        {.tls = true, .port = CB_E2E_PORT}};
+// A translation service on the port the program was built against; each
+// answer takes a while, so overlapping requests would be seen.
+class RecordingService : public testsupport::FakeTranslationService {
+ public:
+  RecordingService()
+      : FakeTranslationService({.translate = [](std::string_view) { return std::string("\xE8\xAF\x91"); },
+                                .answerDelay = 40ms,
+                                .port = CB_E2E_PORT}) {}
 };
 
 class ProgramRun : public apptest::BrowserTest {
@@ -117,20 +109,20 @@ TEST_F(ProgramRun, StartUpTranslatesCardByCardInCardOrderAndEndsCleanlyOnSigterm
 
   RecordingService service;
   auto child = Start();
-  ASSERT_TRUE(WaitFor([&] { return service.server.RequestCount() >= pending.size(); }, 60s))
-      << service.server.RequestCount() << " requests; stderr:\n"
+  ASSERT_TRUE(WaitFor([&] { return service.Count() >= pending.size(); }, 60s))
+      << service.Count() << " requests; stderr:\n"
       << ReadFileBytes(temp.path() / "stderr.txt");
 
   ExpectCleanEndOn(*child, SIGTERM);
-  const auto requests = service.server.Requests();
+  const auto requests = service.Requests();
   ASSERT_EQ(requests.size(), pending.size());
   for (std::size_t i = 0; i < pending.size(); ++i) {
     SCOPED_TRACE("card " + std::to_string(pending[i].first));
     EXPECT_EQ(requests[i].body, FormFor(pending[i].second));
     EXPECT_EQ(requests[i].head, HeadFor(requests[i].body.size()));
   }
-  EXPECT_EQ(service.mostAtOnce.load(), 1) << "start-up requests overlapped";
-  EXPECT_EQ(service.server.ConnectionCount(), pending.size()) << "one exchange per connection";
+  EXPECT_EQ(service.MostAtOnce(), 1) << "start-up requests overlapped";
+  EXPECT_EQ(service.ConnectionCount(), pending.size()) << "one exchange per connection";
 }
 
 TEST_F(ProgramRun, StoredTranslationsNeedNoRequestAndSigintEndsCleanly) {
@@ -142,7 +134,7 @@ TEST_F(ProgramRun, StoredTranslationsNeedNoRequestAndSigintEndsCleanly) {
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(child->Running()) << ReadFileBytes(temp.path() / "stderr.txt");
   ExpectCleanEndOn(*child, SIGINT);
-  EXPECT_EQ(service.server.RequestCount(), 0u);
+  EXPECT_EQ(service.Count(), 0u);
 }
 
 TEST_F(ProgramRun, AHostileServiceStillGivesACleanStartAndEnd) {
@@ -180,10 +172,10 @@ TEST_F(ProgramRun, EndsPromptlyOnSigtermWhileAStartUpRequestHangs) {
   MakeStoredCards(role, "card");
   MakeCard(role, 3, "pending", "Deal 3 damage.");
   MakeCard(role, 8, "pending", "Draw two.");
-  LoopbackServer silent([](const RecordedRequest&) { return ScriptedReply{"", true, false}; },
-                        {.tls = true, .port = CB_E2E_PORT});
+  testsupport::FakeTranslationService silent(
+      {.answers = testsupport::FakeTranslationService::Answers::Never, .port = CB_E2E_PORT});
   auto child = Start();
-  ASSERT_TRUE(WaitFor([&] { return silent.RequestCount() >= 1; }, 60s))
+  ASSERT_TRUE(WaitFor([&] { return silent.Count() >= 1; }, 60s))
       << "stderr:\n" << ReadFileBytes(temp.path() / "stderr.txt");
   std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(child->Running()) << ReadFileBytes(temp.path() / "stderr.txt");
@@ -192,7 +184,7 @@ TEST_F(ProgramRun, EndsPromptlyOnSigtermWhileAStartUpRequestHangs) {
   ASSERT_TRUE(end.has_value()) << "still running 10 s after SIGTERM with a request hanging";
   EXPECT_TRUE(end->Clean()) << end->Describe() << "; stderr:\n"
                             << ReadFileBytes(temp.path() / "stderr.txt");
-  EXPECT_EQ(silent.RequestCount(), 1u);
+  EXPECT_EQ(silent.Count(), 1u);
   EXPECT_EQ(silent.Requests()[0].body, FormFor("Deal 3 damage."));
 }
 

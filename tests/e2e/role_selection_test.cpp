@@ -13,9 +13,8 @@
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
 #include "testing/browser_test_support.h"
-#include "testing/loopback_server.h"
+#include "testing/fake_translation_service.h"
 #include "testing/translation_endpoint.h"
-#include "tools/translation_standin.h"
 #include "translate/translation_url.h"
 
 namespace cb {
@@ -29,55 +28,18 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using testsupport::LoopbackServer;
-using testsupport::RecordedRequest;
-using testsupport::Reply;
 
 // Answers every description "译 " + its English text after `delay`, and
-// notes when each request arrived and how many ran at once.
-class TranslationService {
+// points this program's translation requests at itself.
+class TranslationService : public testsupport::FakeTranslationService {
  public:
-  explicit TranslationService(std::chrono::milliseconds delay) : delayMs_(delay.count()) {
-    testsupport::TranslationEndpoint::Set(server_.Url(standin::kEndpointPath));
+  explicit TranslationService(std::chrono::milliseconds delay)
+      : FakeTranslationService({.translate = [](std::string_view line) {
+                                  return "\xE8\xAF\x91 " + std::string(line);
+                                },
+                                .answerDelay = delay}) {
+    testsupport::TranslationEndpoint::Set(Url());
   }
-
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> texts;
-    for (const RecordedRequest& r : server_.Requests())
-      texts.push_back(standin::FormValue(r.body, "srcText"));
-    return texts;
-  }
-  std::size_t Count() const { return server_.RequestCount(); }
-  // When request `index` (from 0) arrived; the far future while it has not.
-  Clock::time_point ArrivalAfter(std::size_t index) const {
-    std::lock_guard lock(mutex_);
-    return index < arrivals_.size() ? arrivals_[index] : Clock::time_point::max();
-  }
-  int MostAtOnce() const { return mostAtOnce_.load(); }
-  void SetDelay(std::chrono::milliseconds delay) { delayMs_ = delay.count(); }
-
- private:
-  testsupport::ScriptedReply Answer(const RecordedRequest& request) {
-    {
-      std::lock_guard lock(mutex_);
-      arrivals_.push_back(Clock::now());
-    }
-    const int now = ++active_;
-    int most = mostAtOnce_.load();
-    while (now > most && !mostAtOnce_.compare_exchange_weak(most, now)) {
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_.load()));
-    --active_;
-    const std::string text = standin::FormValue(request.body, "srcText");
-    return Reply(200, "{\"listTargetText\":[\"\xE8\xAF\x91 " + text + "\"]}");
-  }
-
-  std::atomic<long long> delayMs_;
-  mutable std::mutex mutex_;
-  std::vector<Clock::time_point> arrivals_;
-  std::atomic<int> active_{0};
-  std::atomic<int> mostAtOnce_{0};
-  LoopbackServer server_{[this](const RecordedRequest& r) { return Answer(r); }, {.tls = true}};
 };
 
 class RoleSelection : public apptest::BrowserTest {
@@ -189,7 +151,7 @@ TEST_F(RoleSelection, StartUpThenAClickReloadEveryCardAndTranslateThePendingOnes
   EXPECT_EQ(service.Texts(), expected) << "start-up's requests, then the reload's, each in card order";
   EXPECT_EQ(atStart, pending.size());
   EXPECT_EQ(service.MostAtOnce(), 1);
-  EXPECT_LT(filled, service.ArrivalAfter(atStart))
+  EXPECT_LT(filled, service.ArrivalOf(atStart))
       << "a translation was asked for before all cards were filled";
   ExpectCardsOf(second, pending);
 }
