@@ -1,0 +1,33 @@
+// Keys of the disk store (see disk_store.h) for the two kinds of work it
+// keeps.
+#pragma once
+
+#include <string_view>
+
+#include "base/types.h"
+
+namespace cb {
+
+// How a picture is drawn, as plain numbers: the box in logical pixels, the
+// screen's device pixel ratio in thousandths, and the aspect mode's number
+// (Qt::AspectRatioMode).
+struct PictureDrawing {
+  int width = 0;
+  int height = 0;
+  int ratioThousandths = 1000;
+  int aspect = 0;
+};
+
+// The key of a picture made from a file's whole content for one drawing,
+// kept in the form named by formatTag (which changes when that form does).
+// The content counts by a fingerprint of every byte and its length, not by
+// the file's name or time: copies of a file share an entry, an edited file
+// never finds the old one.
+Bytes PictureStoreKey(std::string_view fileContent, const PictureDrawing& drawing,
+                      std::string_view formatTag);
+
+// The key of the translation a service gave for a source text: the service's
+// address and the exact text, neither able to run into the other.
+Bytes TranslationStoreKey(std::string_view serviceAddress, std::string_view sourceText);
+
+}  // namespace cb
