@@ -1,0 +1,70 @@
+#include "search/role_block.h"
+
+#include "search/fold.h"
+#include "text/split.h"
+
+namespace cb::search {
+namespace {
+
+// Appends the text and, unless it folds to itself, its folded form; returns
+// (text offset, folded offset). A text that folds to itself is its own
+// folded form, which keeps Chinese texts stored once.
+std::pair<std::size_t, std::size_t> AppendFolded(std::string& bytes, std::string_view text) {
+  const std::size_t at = bytes.size();
+  bytes.append(text);
+  if (FoldsToItself(text)) return {at, at};
+  bytes.append(FoldForSearch(text));
+  return {at, at + text.size()};
+}
+
+}  // namespace
+
+FoldedText::FoldedText(std::string_view text) : textSize_(static_cast<std::uint32_t>(text.size())) {
+  bytes_.reserve(text.size() * 2);
+  AppendFolded(bytes_, text);
+  bytes_.shrink_to_fit();
+}
+
+FieldView FoldedText::View() const {
+  const std::string_view all = bytes_;
+  const std::string_view text = all.substr(0, textSize_);
+  return {text, all.size() == textSize_ ? text : all.substr(textSize_)};
+}
+
+RoleBlock::RoleBlock(const Text& title, const RoleCards& cards) {
+  std::array<std::string_view, kFields> texts;
+  // The split pieces must outlive the views of them.
+  std::array<TextList, kCardsPerRole> pieces;
+  texts[0] = title.view();
+  for (int c = 0; c < kCardsPerRole; ++c) {
+    pieces[c] = TextSplit(cards[c].description, Text("#FUGE#"));
+    const bool stored = pieces[c].size() == 2;
+    texts[1 + c * 3] = cards[c].name.view();
+    texts[2 + c * 3] = stored ? pieces[c].items()[0].view() : cards[c].description.view();
+    texts[3 + c * 3] = stored ? pieces[c].items()[1].view() : std::string_view();
+  }
+  std::size_t most = 0;
+  for (std::string_view text : texts) most += text.size() * 2;
+  bytes_.reserve(most);
+  for (int f = 0; f < kFields; ++f) {
+    const auto [text, folded] = AppendFolded(bytes_, texts[f]);
+    const std::size_t foldedSize = bytes_.size() - folded;
+    spans_[f] = Span{static_cast<std::uint32_t>(text), static_cast<std::uint32_t>(texts[f].size()),
+                     static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(foldedSize)};
+  }
+  bytes_.shrink_to_fit();
+}
+
+FieldView RoleBlock::View(int field) const {
+  const Span& span = spans_[field];
+  const std::string_view all = bytes_;
+  return {all.substr(span.text, span.textSize), all.substr(span.folded, span.foldedSize)};
+}
+
+std::size_t RoleBlock::TextBytes() const {
+  std::size_t total = 0;
+  for (const Span& span : spans_) total += span.textSize;
+  return total;
+}
+
+}  // namespace cb::search

@@ -1,0 +1,80 @@
+// One role's texts as the search index keeps them: each text once as it is
+// and, when folding changes it, once folded, all in one buffer. Immutable
+// once made, so a finished block can be handed to another thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/types.h"
+
+namespace cb::search {
+
+inline constexpr int kCardsPerRole = 16;
+
+// A card as its files hold it: the name, and the description with its
+// stored translation behind "#FUGE#" if it has one.
+struct CardTexts {
+  Text name;
+  Text description;
+};
+using RoleCards = std::array<CardTexts, kCardsPerRole>;
+
+// A text and its folded form (FoldForSearch).
+struct FieldView {
+  std::string_view text;
+  std::string_view folded;
+};
+
+enum class CardField { kName, kSource, kStoredTranslation };
+
+// A single text kept with its folded form (a translation received later).
+class FoldedText {
+ public:
+  explicit FoldedText(std::string_view text);
+  FieldView View() const;
+  std::size_t HeldBytes() const { return sizeof *this + bytes_.capacity(); }
+
+ private:
+  std::string bytes_;
+  std::uint32_t textSize_ = 0;
+};
+
+class RoleBlock {
+ public:
+  RoleBlock() = default;
+
+  // The description splits at every "#FUGE#" as the card panel splits it:
+  // exactly two pieces are the source and its stored translation, anything
+  // else is all source with no stored translation.
+  RoleBlock(const Text& title, const RoleCards& cards);
+
+  FieldView Title() const { return View(0); }
+
+  // The field of card number 1..16.
+  FieldView Card(int number, CardField field) const {
+    return View(1 + (number - 1) * 3 + static_cast<int>(field));
+  }
+
+  // Bytes of the texts held as they are (title, names, sources, stored
+  // translations), folded forms not counted.
+  std::size_t TextBytes() const;
+
+  // Memory held by the block, its own size included.
+  std::size_t HeldBytes() const { return sizeof *this + bytes_.capacity(); }
+
+ private:
+  struct Span {
+    std::uint32_t text = 0, textSize = 0, folded = 0, foldedSize = 0;
+  };
+  static constexpr int kFields = 1 + kCardsPerRole * 3;
+
+  FieldView View(int field) const;
+
+  std::string bytes_;
+  std::array<Span, kFields> spans_{};
+};
+
+}  // namespace cb::search

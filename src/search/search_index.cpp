@@ -1,0 +1,251 @@
+#include "search/search_index.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "search/fold.h"
+#include "search/match.h"
+#include "search/query.h"
+
+namespace cb::search {
+
+using ReceivedCards = std::array<std::shared_ptr<const FoldedText>, kCardsPerRole>;
+
+struct SearchIndex::Snapshot {
+  struct Slot {
+    std::shared_ptr<const RoleBlock> block;
+    std::shared_ptr<const ReceivedCards> received;
+  };
+  std::vector<Slot> slots;
+  int roleCount = 0;
+};
+
+namespace {
+
+// Name and title matches rank before description matches, whole words
+// before parts of words.
+constexpr int kNameWhole = 0, kNamePart = 1, kDescriptionWhole = 2, kNoTier = 4;
+constexpr int kTiers = 4;
+
+constexpr std::size_t kSnippetBefore = 40;
+constexpr std::size_t kSnippetAfter = 80;
+// How far back a character start is looked for before a cheaper guess.
+constexpr std::size_t kStartLookBack = 1024;
+
+struct Hit {
+  int tier = kNoTier;
+  MatchField field = MatchField::kName;
+  FieldView view;
+  std::size_t position = 0;  // in view.folded
+  std::size_t length = 0;
+  int role = 0;
+  int card = 0;
+};
+
+inline bool IsHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// The best place of the word in one field, as a hit of the field's class
+// (tierWhole for a whole word, one more for a part).
+void Consider(Hit& best, const FieldView& view, const std::string& word, MatchField field,
+              int tierWhole) {
+  if (view.folded.size() < word.size() || best.tier <= tierWhole) return;
+  const WordMatch m = FindWord(view.folded, word);
+  if (m.position == kNoMatch) return;
+  const int tier = m.whole ? tierWhole : tierWhole + 1;
+  if (tier < best.tier) best = Hit{tier, field, view, m.position, word.size()};
+}
+
+// The first character start at or after x, given that known (> x) is one.
+std::size_t CharStartFrom(std::string_view text, std::size_t x, std::size_t known) {
+  if (x == 0) return 0;
+  std::size_t q = x;
+  while (q > 0 && x - q < kStartLookBack && IsHigh(text[q - 1])) --q;
+  if (q == 0 || !IsHigh(text[q - 1])) return (x - q) % 2 == 0 ? x : x + 1;
+  // A very long run of two-byte characters: pair them off from known
+  // instead, or begin after the last byte that ends a character for sure.
+  std::size_t y = known;
+  while (y > x && IsHigh(text[y - 1])) --y;
+  return y == x ? x + (known - x) % 2 : y;
+}
+
+// The snippet around folded [position, position + length) of the field.
+void FillSnippet(SearchRow& row, const Hit& hit) {
+  const std::string_view text = hit.view.text;
+  std::size_t begin = hit.position, end = hit.position + hit.length;
+  if (text.size() != hit.view.folded.size()) {
+    begin = UnfoldedOffset(text, begin);
+    end = UnfoldedOffset(text, end);
+  }
+  const std::size_t start =
+      CharStartFrom(text, begin > kSnippetBefore ? begin - kSnippetBefore : 0, begin);
+  std::size_t stop = end;
+  const std::size_t limit = std::min(text.size(), end + kSnippetAfter);
+  while (stop < limit) {
+    const std::size_t next = stop + (IsHigh(text[stop]) ? 2 : 1);
+    if (next > limit) break;
+    stop = next;
+  }
+  std::string bytes(text.substr(start, stop - start));
+  // Second bytes are never below 0x40, so every such byte is a control character.
+  for (char& c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  row.snippet = Text(std::move(bytes));
+  row.matchOffset = static_cast<int>(begin - start);
+  row.matchLength = static_cast<int>(end - begin);
+}
+
+bool Allows(WordScope scope, WordScope field) { return scope == WordScope::kAny || scope == field; }
+
+}  // namespace
+
+SearchIndex::SearchIndex() : snapshot_(std::make_shared<const Snapshot>()) {}
+SearchIndex::~SearchIndex() = default;
+
+std::shared_ptr<const SearchIndex::Snapshot> SearchIndex::Current() const {
+  std::lock_guard lock(mutex_);
+  return snapshot_;
+}
+
+void SearchIndex::SetRole(int role, RoleBlock block) {
+  if (role < 0) return;
+  auto made = std::make_shared<const RoleBlock>(std::move(block));
+  std::lock_guard lock(mutex_);
+  auto next = std::make_shared<Snapshot>(*snapshot_);
+  if (next->slots.size() <= static_cast<std::size_t>(role)) next->slots.resize(role + 1);
+  if (!next->slots[role].block) ++next->roleCount;
+  next->slots[role].block = std::move(made);
+  snapshot_ = std::move(next);
+}
+
+void SearchIndex::SetReceivedTranslation(int role, int card, const Text& translation) {
+  if (role < 0 || card < 1 || card > kCardsPerRole) return;
+  std::shared_ptr<const FoldedText> made;
+  if (!translation.empty()) made = std::make_shared<const FoldedText>(translation.view());
+  std::lock_guard lock(mutex_);
+  auto next = std::make_shared<Snapshot>(*snapshot_);
+  if (next->slots.size() <= static_cast<std::size_t>(role)) next->slots.resize(role + 1);
+  auto& received = next->slots[role].received;
+  auto cards = received ? std::make_shared<ReceivedCards>(*received) : std::make_shared<ReceivedCards>();
+  (*cards)[card - 1] = std::move(made);
+  received = std::move(cards);
+  snapshot_ = std::move(next);
+}
+
+int SearchIndex::RoleCount() const { return Current()->roleCount; }
+
+std::size_t SearchIndex::HeldBytes() const {
+  const auto snapshot = Current();
+  std::size_t total = sizeof *this + sizeof *snapshot +
+                      snapshot->slots.capacity() * sizeof(Snapshot::Slot);
+  for (const auto& slot : snapshot->slots) {
+    if (slot.block) total += slot.block->HeldBytes();
+    if (!slot.received) continue;
+    total += sizeof(ReceivedCards);
+    for (const auto& text : *slot.received) {
+      if (text) total += text->HeldBytes();
+    }
+  }
+  return total;
+}
+
+std::vector<SearchRow> SearchIndex::Search(const Text& query, int limit) const {
+  const std::vector<QueryWord> words = ParseQuery(query);
+  if (words.empty() || limit <= 0) return {};
+  const auto snapshot = Current();
+  const auto wanted = static_cast<std::size_t>(limit);
+
+  // Hits arrive in role and card order, so each tier's list is already in
+  // its final order; once the tiers up to some tier hold enough rows, hits
+  // of that tier or worse can no longer be shown.
+  std::array<std::vector<Hit>, kTiers> tiers;
+  int useful = kTiers;
+  auto keep = [&](const Hit& hit) {
+    if (hit.tier >= useful) return;
+    tiers[hit.tier].push_back(hit);
+    std::size_t kept = 0;
+    for (int t = 0; t < useful; ++t) {
+      kept += tiers[t].size();
+      if (kept >= wanted) {
+        useful = t;
+        break;
+      }
+    }
+  };
+
+  const bool roleRowsPossible = std::all_of(words.begin(), words.end(), [](const QueryWord& w) {
+    return Allows(w.scope, WordScope::kRoleTitle);
+  });
+  std::vector<WordMatch> titleMatches(words.size());
+  for (int r = 0; r < static_cast<int>(snapshot->slots.size()) && useful > 0; ++r) {
+    const auto& slot = snapshot->slots[r];
+    if (!slot.block) continue;
+    const RoleBlock& block = *slot.block;
+    const FieldView title = block.Title();
+    bool titleRequiredMissing = false;
+    bool allInTitle = roleRowsPossible;
+    int titleTier = kNoTier;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      titleMatches[w] = {};
+      if (!Allows(words[w].scope, WordScope::kRoleTitle) || title.folded.size() < words[w].folded.size()) {
+        allInTitle = false;
+      } else {
+        titleMatches[w] = FindWord(title.folded, words[w].folded);
+      }
+      const bool found = titleMatches[w].position != kNoMatch;
+      if (words[w].scope == WordScope::kRoleTitle && !found) titleRequiredMissing = true;
+      if (!found) allInTitle = false;
+      if (found) titleTier = std::min(titleTier, titleMatches[w].whole ? kNameWhole : kNamePart);
+    }
+    if (titleRequiredMissing) continue;
+    if (allInTitle) keep(Hit{titleTier, MatchField::kRoleTitle, title, 0, 0, r, 0});
+
+    for (int c = 1; c <= kCardsPerRole && useful > 0; ++c) {
+      const FieldView name = block.Card(c, CardField::kName);
+      const FieldView source = block.Card(c, CardField::kSource);
+      const FieldView stored = block.Card(c, CardField::kStoredTranslation);
+      const FoldedText* received = slot.received ? (*slot.received)[c - 1].get() : nullptr;
+      Hit best;
+      bool matched = true;
+      for (std::size_t w = 0; w < words.size() && matched; ++w) {
+        const QueryWord& word = words[w];
+        Hit hit;
+        if (Allows(word.scope, WordScope::kName)) {
+          Consider(hit, name, word.folded, MatchField::kName, kNameWhole);
+        }
+        if (Allows(word.scope, WordScope::kDescription)) {
+          Consider(hit, source, word.folded, MatchField::kSource, kDescriptionWhole);
+          Consider(hit, stored, word.folded, MatchField::kStoredTranslation, kDescriptionWhole);
+          if (received) {
+            Consider(hit, received->View(), word.folded, MatchField::kReceivedTranslation,
+                     kDescriptionWhole);
+          }
+        }
+        if (hit.tier < best.tier) best = hit;
+        matched = hit.tier != kNoTier || titleMatches[w].position != kNoMatch;
+      }
+      if (!matched || best.tier == kNoTier) continue;
+      best.role = r;
+      best.card = c;
+      keep(best);
+    }
+  }
+
+  std::vector<SearchRow> rows;
+  for (const auto& tier : tiers) {
+    for (const Hit& hit : tier) {
+      if (rows.size() == wanted) return rows;
+      SearchRow row;
+      row.role = hit.role;
+      row.card = hit.card;
+      row.field = hit.field;
+      row.wholeWord = hit.tier % 2 == 0;
+      if (hit.tier >= kDescriptionWhole) FillSnippet(row, hit);
+      rows.push_back(std::move(row));
+    }
+  }
+  return rows;
+}
+
+}  // namespace cb::search

@@ -1,0 +1,81 @@
+// Finding cards of every role by name, description or role title.
+//
+// Threading: every member may be called from any thread at any time. Role
+// blocks are made outside the index (RoleBlock's constructor or
+// ReadRoleBlock) and handed over by value; the index keeps an immutable
+// snapshot of all it holds and replaces it under a short lock, so a Search
+// works on the snapshot it took at its start and sees every SetRole and
+// SetReceivedTranslation that returned before it began, none partly.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "base/types.h"
+#include "search/role_block.h"
+
+namespace cb::search {
+
+enum class MatchField { kRoleTitle, kName, kSource, kStoredTranslation, kReceivedTranslation };
+
+// One result: a card, or (card 0) a role whose title matches.
+struct SearchRow {
+  int role = 0;  // index in role order, from 0
+  int card = 0;  // 1..16, 0 for a role row
+  MatchField field = MatchField::kName;  // where the best match is
+  bool wholeWord = false;
+  // For a description field: the description around the match, cut at whole
+  // characters with control bytes shown as spaces, and the match's 0-based
+  // byte offset and length inside it. Empty for names and role titles.
+  Text snippet;
+  int matchOffset = 0;
+  int matchLength = 0;
+
+  friend bool operator==(const SearchRow&, const SearchRow&) = default;
+};
+
+inline constexpr int kDefaultResultLimit = 200;
+
+class SearchIndex {
+ public:
+  SearchIndex();
+  ~SearchIndex();
+  SearchIndex(const SearchIndex&) = delete;
+  SearchIndex& operator=(const SearchIndex&) = delete;
+
+  // Adds the role at index role (from 0), or replaces the one there; indexes
+  // not yet given a block are skipped by searches.
+  void SetRole(int role, RoleBlock block);
+
+  // Keeps translation as the received translation of card 1..16 of the role
+  // (which need not have its block yet), replacing an earlier one; the empty
+  // text removes it. Out-of-range numbers are ignored.
+  void SetReceivedTranslation(int role, int card, const Text& translation);
+
+  // The number of roles that have a block.
+  int RoleCount() const;
+
+  // At most limit rows for the query (ParseQuery) in this order: name and
+  // role-title matches, then description matches; within each, whole-word
+  // before part-word; then role order, a role's own row before its cards,
+  // then card order. A card row needs every word to match the card (an
+  // unprefixed or "r:" word may match its role's title) and at least one to
+  // match its name or description, which then rank it by its best match; a
+  // role row needs every word to be unprefixed or "r:" and match the title.
+  // An empty query gives no rows.
+  std::vector<SearchRow> Search(const Text& query, int limit = kDefaultResultLimit) const;
+
+  // Memory the index holds (blocks, received translations and its tables).
+  std::size_t HeldBytes() const;
+
+ private:
+  struct Snapshot;
+  std::shared_ptr<const Snapshot> Current() const;
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const Snapshot> snapshot_;
+};
+
+}  // namespace cb::search

@@ -1,0 +1,184 @@
+#include "search/search_index.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "text/local.h"
+
+namespace cb::search {
+namespace {
+
+RoleBlock Role(std::string_view titleUtf8,
+               std::initializer_list<std::pair<std::string_view, std::string_view>> cardsUtf8) {
+  RoleCards cards;
+  int c = 0;
+  for (const auto& [name, description] : cardsUtf8) {
+    cards[c++] = CardTexts{LocalText(name), LocalText(description)};
+  }
+  return RoleBlock(LocalText(titleUtf8), cards);
+}
+
+const char* FieldName(MatchField field) {
+  switch (field) {
+    case MatchField::kRoleTitle: return "title";
+    case MatchField::kName: return "name";
+    case MatchField::kSource: return "source";
+    case MatchField::kStoredTranslation: return "stored";
+    case MatchField::kReceivedTranslation: return "received";
+  }
+  return "?";
+}
+
+// "role/card field whole|part", the row as the table below writes it.
+std::vector<std::string> Describe(const std::vector<SearchRow>& rows) {
+  std::vector<std::string> out;
+  for (const SearchRow& row : rows) {
+    out.push_back(std::to_string(row.role) + "/" + std::to_string(row.card) + " " +
+                  FieldName(row.field) + (row.wholeWord ? " whole" : " part"));
+  }
+  return out;
+}
+
+class SearchIndexTest : public ::testing::Test {
+ protected:
+  SearchIndexTest() {
+    index.SetRole(0, Role("Ahri", {{"Fireball", "Deal 2 damage to a minion.#FUGE#造成2点伤害"},
+                                   {"Frost Nova", "Freeze all enemies. Fire immune."},
+                                   {"Sapphire", "A gem."}}));
+    index.SetRole(1, Role("火焰法师", {{"Ignite", "Set a target on fire; it burns."},
+                                      {"火球", "deal 2 damage#FUGE#造成两点伤害#FUGE#extra"},
+                                      {"Storm", "ＦＩＲＥ storm"}}));
+    // What a role folder without its card files gives.
+    index.SetRole(2, Role("Empty", {}));
+    index.SetReceivedTranslation(0, 2, LocalText("冻结所有敌人"));
+    index.SetReceivedTranslation(0, 3, Text("old"));
+    index.SetReceivedTranslation(0, 3, LocalText("宝石"));
+  }
+  SearchIndex index;
+};
+
+TEST_F(SearchIndexTest, QueriesGiveRowsInRankOrder) {
+  const struct {
+    const char* query;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"", {}},
+      {"  ", {}},
+      {"fire", {"0/1 name part", "0/2 source whole", "1/1 source whole", "1/3 source whole"}},
+      {"FIRE n:ball", {"0/1 name part"}},
+      {"d:deal", {"0/1 source whole", "1/2 source whole"}},
+      {"d:\"deal 2\"", {"0/1 source whole", "1/2 source whole"}},
+      {"\"2 damage to\"", {"0/1 source whole"}},
+      {"mini", {"0/1 source part"}},
+      // A stored translation, and a text of three pieces kept whole as source.
+      {"造成", {"0/1 stored whole", "1/2 source whole"}},
+      {"火", {"1/0 title whole", "1/2 name whole"}},
+      {"r:火焰 fire", {"1/1 source whole", "1/3 source whole"}},
+      {"火焰 ignite", {"1/1 name whole"}},
+      {"冻结", {"0/2 received whole"}},
+      {"宝石", {"0/3 received whole"}},
+      {"old", {}},
+      {"ahri", {"0/0 title whole"}},
+      {"r:ahri", {"0/0 title whole"}},
+      {"n:ahri", {}},
+      {"ａｈｒｉ", {"0/0 title whole"}},
+      {"ah", {"0/0 title part"}},
+      {"frost zzz", {}},
+      {"empty", {"2/0 title whole"}},
+      {"n:\"\"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Describe(index.Search(LocalText(c.query))), c.rows) << c.query;
+  }
+}
+
+TEST_F(SearchIndexTest, LimitKeepsTheBestRows) {
+  for (const char* query : {"e", "fire", "a", "火"}) {
+    const std::vector<SearchRow> all = index.Search(LocalText(query));
+    for (int limit : {0, 1, 2, 3}) {
+      const std::vector<SearchRow> some = index.Search(LocalText(query), limit);
+      const auto expected = std::vector<SearchRow>(
+          all.begin(), all.begin() + std::min<std::size_t>(all.size(), static_cast<std::size_t>(limit)));
+      EXPECT_EQ(some, expected) << query << " limit " << limit;
+    }
+  }
+}
+
+TEST(SearchSnippet, CutsAroundTheMatchAtWholeCharacters) {
+  const std::string chinese50 = [] {
+    std::string s;
+    for (int i = 0; i < 50; ++i) s += "\xBB\xF0";
+    return s;
+  }();
+  const std::string tail100 = chinese50 + chinese50;
+  const struct {
+    std::string description;
+    const char* query;
+    std::string snippet;
+    int offset, length;
+  } cases[] = {
+      {"Deal 2 damage to a minion.", "minion", "Deal 2 damage to a minion.", 19, 6},
+      {std::string(100, 'a') + " fire " + std::string(100, 'b'), "fire",
+       std::string(39, 'a') + " fire " + std::string(79, 'b'), 40, 4},
+      // 40 bytes back lands on a second byte once and on a lead byte once.
+      {"x" + chinese50 + " fire", "fire", chinese50.substr(62) + " fire", 39, 4},
+      {chinese50 + "  fire", "fire", chinese50.substr(62) + "  fire", 40, 4},
+      {"\xA3\xC6\xA3\xC9\xA3\xD2\xA3\xC5 x", "fire", "\xA3\xC6\xA3\xC9\xA3\xD2\xA3\xC5 x", 0, 8},
+      {"a\r\nfire", "fire", "a  fire", 3, 4},
+      {"fire " + tail100, "fire", "fire " + tail100.substr(0, 78), 0, 4},
+  };
+  for (const auto& c : cases) {
+    SearchIndex index;
+    RoleCards cards;
+    cards[0] = CardTexts{Text("card"), Text(c.description)};
+    index.SetRole(0, RoleBlock(Text("role"), cards));
+    const std::vector<SearchRow> rows = index.Search(Text(std::string_view(c.query)));
+    ASSERT_EQ(rows.size(), 1u) << c.description;
+    EXPECT_EQ(rows[0].snippet, Text(c.snippet)) << c.description;
+    EXPECT_EQ(rows[0].matchOffset, c.offset) << c.description;
+    EXPECT_EQ(rows[0].matchLength, c.length) << c.description;
+  }
+}
+
+// One thread adds roles in order and receives translations while another
+// searches: every search sees a whole prefix of the roles, never less than
+// the one before.
+TEST(SearchIndexThreads, SearchesWhileRolesAreAdded) {
+  constexpr int kRoles = 200;
+  SearchIndex index;
+  std::atomic<bool> done{false};
+  std::thread builder([&] {
+    for (int r = 0; r < kRoles; ++r) {
+      RoleCards cards;
+      cards[0] = CardTexts{Text("needle"), Text("source")};
+      index.SetRole(r, RoleBlock(Text("role"), cards));
+      index.SetReceivedTranslation(r, 2, Text("needle pin"));
+    }
+    done = true;
+  });
+  std::size_t seen = 0;
+  bool finished = false;
+  while (!finished) {
+    finished = done.load();
+    const std::vector<SearchRow> rows = index.Search(Text("n:needle"), kRoles * 2);
+    ASSERT_GE(rows.size(), seen);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i].role, static_cast<int>(i));
+      ASSERT_EQ(rows[i].card, 1);
+    }
+    seen = rows.size();
+    const std::vector<SearchRow> received = index.Search(Text("pin"), kRoles * 2);
+    for (const SearchRow& row : received) ASSERT_EQ(row.field, MatchField::kReceivedTranslation);
+  }
+  builder.join();
+  EXPECT_EQ(seen, static_cast<std::size_t>(kRoles));
+  EXPECT_EQ(index.RoleCount(), kRoles);
+  EXPECT_EQ(index.Search(Text("pin"), kRoles * 2).size(), static_cast<std::size_t>(kRoles));
+}
+
+}  // namespace
+}  // namespace cb::search
