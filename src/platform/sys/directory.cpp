@@ -14,13 +14,19 @@
 
 namespace cb::platform {
 
+namespace {
+
+// A name as the file system holds it, with its place in the listing order.
+struct ListedName {
+  std::string raw;
+  std::u16string upcased;
+  std::u16string units;
+};
+
+}  // namespace
+
 struct DirectoryReader::Impl {
-  // A name as the file system holds it, with its place in the listing order.
-  struct Name {
-    std::string raw;
-    std::u16string upcased;
-    std::u16string units;
-  };
+  using Name = ListedName;
 
   DIR* dir = nullptr;
   std::vector<Name> names;  // ".", ".." and then the rest, in listing order
@@ -54,7 +60,31 @@ std::uint32_t AttributesOf(DIR* dir, const char* name) {
   return attributes;
 }
 
+// The names of an open folder but the dots, in listing order.
+std::vector<ListedName> SortedNames(DIR* dir) {
+  std::vector<ListedName> names;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    ListedName name{entry->d_name, {}, FileNameUnits(entry->d_name)};
+    name.upcased = UpcaseUnits(name.units);
+    names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.upcased, a.units, a.raw) < std::tie(b.upcased, b.units, b.raw);
+  });
+  return names;
+}
+
 }  // namespace
+
+std::vector<std::string> ListedNativeNames(const std::string& nativeFolder) {
+  DIR* dir = opendir(nativeFolder.empty() ? "." : nativeFolder.c_str());
+  if (dir == nullptr) return {};
+  std::vector<std::string> raw;
+  for (auto& name : SortedNames(dir)) raw.push_back(std::move(name.raw));
+  closedir(dir);
+  return raw;
+}
 
 DirectoryReader::DirectoryReader() = default;
 DirectoryReader::~DirectoryReader() = default;
@@ -67,16 +97,7 @@ bool DirectoryReader::Open(const std::string& nativeFolder) {
   if (dir == nullptr) return false;
   auto impl = std::make_unique<Impl>();
   impl->dir = dir;
-  std::vector<Impl::Name> rest;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    Impl::Name name{entry->d_name, {}, FileNameUnits(entry->d_name)};
-    name.upcased = UpcaseUnits(name.units);
-    rest.push_back(std::move(name));
-  }
-  std::sort(rest.begin(), rest.end(), [](const Impl::Name& a, const Impl::Name& b) {
-    return std::tie(a.upcased, a.units, a.raw) < std::tie(b.upcased, b.units, b.raw);
-  });
+  std::vector<Impl::Name> rest = SortedNames(dir);
   // Windows lists both dots first in every folder but a drive's root.
   impl->names.reserve(rest.size() + 2);
   impl->names.push_back({".", {}, {}});

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cb::platform {
 
@@ -44,5 +45,9 @@ class DirectoryReader {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The names in a folder as the file system holds them, "." and ".." left
+// out, in DirectoryReader's listing order; empty when it cannot be opened.
+std::vector<std::string> ListedNativeNames(const std::string& nativeFolder);
 
 }  // namespace cb::platform

@@ -98,5 +98,49 @@ TEST_F(NativePathTest, RelativeRawNamesAreFoundFromTheCurrentFolder) {
   EXPECT_EQ(native, Utf8To936("相对") + "/x");
 }
 
+TEST_F(NativePathTest, NamesAreMatchedIgnoringAsciiCaseWhenNoExactNameExists) {
+  const std::string g1 = Utf8To936("卡牌1");
+  const std::string role = Utf8To936("月之女祭司");
+  const struct {
+    const char* what;
+    std::vector<std::string> onDisk;  // native names below the case's folder, "/" between levels
+    std::string asked;                // 936, below the case's folder
+    std::string expected;             // native, below the case's folder
+  } cases[] = {
+      {"UTF-8 file, upper-case extension", {"卡牌1.JPG"}, g1 + ".jpg", "卡牌1.JPG"},
+      {"UTF-8 picture beside the run folder", {"1级图标.JPG"}, Utf8To936("1级图标.jpg"), "1级图标.JPG"},
+      {"raw 936 file, mixed-case extension", {Utf8To936("卡牌3.Card_Name")},
+       Utf8To936("卡牌3.card_name"), Utf8To936("卡牌3.Card_Name")},
+      {"every level: folders too", {"Configuration/Necromancer/Necromancer.JPG"},
+       "configuration/NECROMANCER/necromancer.jpg", "Configuration/Necromancer/Necromancer.JPG"},
+      {"raw folder, UTF-8 file below", {role + "/卡牌2.Jpg"}, role + "/" + Utf8To936("卡牌2.jpg"),
+       role + "/卡牌2.Jpg"},
+      {"exact name wins over another case", {"卡牌1.jpg", "卡牌1.JPG"}, g1 + ".jpg", "卡牌1.jpg"},
+      {"exact name wins, the other way", {"卡牌1.jpg", "卡牌1.JPG"}, g1 + ".JPG", "卡牌1.JPG"},
+      {"exact raw name wins", {g1 + ".JPG", g1 + ".jpg"}, g1 + ".JPG", g1 + ".JPG"},
+      // Listing order: equal upper-cased, then by their own form ("J" < "j").
+      {"first in listing order", {"x.jpG", "X.Jpg", "X.JPG"}, "x.jpg", "X.JPG"},
+      {"UTF-8 form before raw in listing order", {"b.TXT", g1 + "b.txt"}, "B.txt", "b.TXT"},
+      // 0x81 0x41 and 0x81 0x61 are two characters: the trail byte is not a letter.
+      {"raw trail byte compared exactly", {"\x81\x41.txt"}, "\x81\x61.txt",
+       Cp936ToUtf8("\x81\x61.txt")},
+      {"raw trail byte kept, extension folded", {"\x81\x61.txt"}, "\x81\x61.TXT", "\x81\x61.txt"},
+      {"bytes from 0x80 up compared exactly", {"Éclair.jpg"}, Utf8To936("éclair.jpg"), "éclair.jpg"},
+      {"not found in any case", {"卡牌1.jpg"}, g1 + ".png", "卡牌1.png"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path folder = temp_.path() / ("case" + std::to_string(++n));
+    for (const std::string& name : c.onDisk) {
+      const fs::path file = folder / fs::path(name);
+      fs::create_directories(file.parent_path());
+      std::ofstream(file, std::ios::binary) << name;
+    }
+    EXPECT_EQ(NativePath(Utf8To936(folder.string() + "/") + c.asked),
+              folder.string() + "/" + c.expected)
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace cb::platform
