@@ -179,6 +179,20 @@ TEST_F(DiskStoreTest, ForeignFilesAreLeftAloneAndNotCounted) {
   EXPECT_TRUE(fs::is_directory(store_folder() / "sub"));
 }
 
+TEST_F(DiskStoreTest, TemporaryFilesOfWritersThatDiedAreRemoved) {
+  // A writer still at work has a fresh one; an hour-old one was left behind.
+  fs::create_directories(store_folder());
+  const fs::path left = store_folder() / ".cbstore-1-2-3";
+  const fs::path working = store_folder() / ".cbstore-4-5-6";
+  WriteAll(left, "part of an entr");
+  WriteAll(working, "part of an entr");
+  const timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, left.c_str(), twoHoursAgo, 0), 0);
+  ASSERT_TRUE(DiskStore(store_folder().string()).Put(B("a"), B("v")));
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(working));
+}
+
 TEST_F(DiskStoreTest, MakesTheFolderAndItsParentsOnFirstPut) {
   const fs::path deep = temp_.path() / "cache" / "card-browser" / "pictures";
   DiskStore store(deep.string());
