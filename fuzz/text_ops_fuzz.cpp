@@ -3,9 +3,10 @@
 // ones under the sanitizers.
 //
 // Input: a flags byte (bit 0 the case flag, bit 1 a start position given,
-// bit 2 a count given), a start byte and a count byte (signed; 0x7F and 0x80
-// stand for the largest and smallest integers), then the text, the sought
-// text and the replacement separated by zero bytes.
+// bit 2 a count given), a start and a count of two bytes each (signed, high
+// byte first; 0x7FFF and 0x8000 stand for the largest and smallest
+// integers), then the text, the sought text and the replacement separated by
+// zero bytes. Two bytes reach positions past 127 in long texts.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -22,23 +23,25 @@ namespace {
 
 using cb::fuzz::Check;
 
-int SignedArgument(std::uint8_t byte) {
-  if (byte == 0x7F) return INT_MAX;
-  if (byte == 0x80) return INT_MIN;
-  return static_cast<std::int8_t>(byte);
+int SignedArgument(const std::uint8_t* bytes) {
+  const int value = bytes[0] << 8 | bytes[1];
+  if (value == 0x7FFF) return INT_MAX;
+  if (value == 0x8000) return INT_MIN;
+  return static_cast<std::int16_t>(value);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 3) return 0;
+  constexpr std::size_t kHead = 5;
+  if (size < kHead) return 0;
   const std::uint8_t flags = data[0];
   cb::text_reference::Case c;
   c.flag = (flags & 1) != 0;
-  if (flags & 2) c.start = SignedArgument(data[1]);
-  if (flags & 4) c.count = SignedArgument(data[2]);
+  if (flags & 2) c.start = SignedArgument(data + 1);
+  if (flags & 4) c.count = SignedArgument(data + 3);
 
-  std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
+  std::string_view rest(reinterpret_cast<const char*>(data) + kHead, size - kHead);
   std::string* fields[] = {&c.text, &c.sought, &c.replacement};
   for (std::string* field : fields) {
     const std::size_t zero = rest.find('\0');

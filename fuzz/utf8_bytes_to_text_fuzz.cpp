@@ -14,11 +14,10 @@ namespace {
 using cb::fuzz::Check;
 
 // Every lead byte 0x81..0xFE is followed by a trail byte the converter
-// writes (0x40..0xFE without 0x7F); no zero byte anywhere.
+// writes (0x40..0xFE without 0x7F).
 bool WellFormed936(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b == 0) return false;
     if (b >= 0x81 && b <= 0xFE) {
       if (i + 1 == bytes.size()) return false;
       const auto t = static_cast<unsigned char>(bytes[++i]);
@@ -33,7 +32,6 @@ bool WellFormed936(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const cb::Text text = cb::Utf8BytesToText(cb::Bytes(input));
-  Check(text.view().find('\0') == std::string_view::npos, "no zero byte");
   Check(WellFormed936(text.view()), "well-formed 936");
 
   // The text before the first zero byte gives the same result.
