@@ -49,17 +49,10 @@ def description(role_index, n):
     """The description text of card n of a role, and the lines sent for translation."""
     english, chinese = SENTENCES[(n - 1 + 3 * role_index) % len(SENTENCES)]
     english2, _ = SENTENCES[(n + 7 + role_index) % len(SENTENCES)]
-    # A few edge forms, each in one role at one card.
-    edge = {
-        (0, 4): SEP + chinese,                              # begins with the separator: 2 pieces
-        (1, 6): english + SEP + chinese + SEP,              # trailing separator: still 2 pieces
-        (2, 3): english + SEP,                              # 1 piece: translated whole
-        (2, 9): english + SEP + SEP,                        # 2 pieces, the second empty
-        (3, 5): english + SEP + chinese + SEP + english2,   # 3 pieces: translated whole
-        (3, 12): english + "\r\n" + english2,               # two lines, no stored translation
-    }.get((role_index, n))
-    if edge is not None:
-        return edge
+    # A description of two lines, as real data sets have; the separator's
+    # edge cases live in the tests' own fixtures, not in the sample.
+    if (role_index, n) == (3, 12):
+        return english + "\r\n" + english2
     if (n + role_index) % 3 == 0:
         return english  # English only: translated by the service
     return english + SEP + chinese
