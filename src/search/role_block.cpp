@@ -19,6 +19,14 @@ std::pair<std::size_t, std::size_t> AppendFolded(std::string& bytes, std::string
 
 }  // namespace
 
+void PairSet::Add(std::string_view folded) {
+  for (std::size_t i = 1; i < folded.size(); ++i) {
+    const auto a = static_cast<unsigned char>(folded[i - 1]), b = static_cast<unsigned char>(folded[i]);
+    const unsigned bit = ((a * 0x9E37u) ^ (b * 0x85EBu)) >> 5 & 511u;
+    bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+}
+
 FoldedText::FoldedText(std::string_view text) : textSize_(static_cast<std::uint32_t>(text.size())) {
   bytes_.reserve(text.size() * 2);
   AppendFolded(bytes_, text);
@@ -53,6 +61,11 @@ RoleBlock::RoleBlock(const Text& title, const RoleCards& cards) {
                      static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(foldedSize)};
   }
   bytes_.shrink_to_fit();
+  for (int c = 1; c <= kCardsPerRole; ++c) {
+    pairs_[c - 1].Add(Card(c, CardField::kName).folded);
+    pairs_[c - 1].Add(Card(c, CardField::kSource).folded);
+    pairs_[c - 1].Add(Card(c, CardField::kStoredTranslation).folded);
+  }
 }
 
 FieldView RoleBlock::View(int field) const {

@@ -30,6 +30,21 @@ struct FieldView {
 
 enum class CardField { kName, kSource, kStoredTranslation };
 
+// The byte pairs of a folded text as a 512-bit set: a word can only occur
+// in a text whose set holds all of the word's pairs, which lets a search
+// pass over most descriptions without reading them.
+struct PairSet {
+  std::array<std::uint64_t, 8> bits{};
+
+  void Add(std::string_view folded);
+  bool Holds(const PairSet& other) const {
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+      if ((bits[i] & other.bits[i]) != other.bits[i]) return false;
+    }
+    return true;
+  }
+};
+
 // A single text kept with its folded form (a translation received later).
 class FoldedText {
  public:
@@ -58,6 +73,9 @@ class RoleBlock {
     return View(1 + (number - 1) * 3 + static_cast<int>(field));
   }
 
+  // The byte pairs of the card's folded name, source and stored translation.
+  const PairSet& CardPairs(int number) const { return pairs_[number - 1]; }
+
   // Bytes of the texts held as they are (title, names, sources, stored
   // translations), folded forms not counted.
   std::size_t TextBytes() const;
@@ -75,6 +93,7 @@ class RoleBlock {
 
   std::string bytes_;
   std::array<Span, kFields> spans_{};
+  std::array<PairSet, kCardsPerRole> pairs_{};
 };
 
 }  // namespace cb::search

@@ -178,6 +178,10 @@ std::vector<SearchRow> SearchIndex::Search(const Text& query, int limit) const {
     return Allows(w.scope, WordScope::kRoleTitle);
   });
   std::vector<WordMatch> titleMatches(words.size());
+  std::vector<Hit> wordHits(words.size());
+  std::vector<PairSet> wordPairs(words.size());
+  std::vector<char> mayHold(words.size());
+  for (std::size_t w = 0; w < words.size(); ++w) wordPairs[w].Add(words[w].folded);
   for (int r = 0; r < static_cast<int>(snapshot->slots.size()) && useful > 0; ++r) {
     const auto& slot = snapshot->slots[r];
     if (!slot.block) continue;
@@ -202,23 +206,40 @@ std::vector<SearchRow> SearchIndex::Search(const Text& query, int limit) const {
     if (allInTitle) keep(Hit{titleTier, MatchField::kRoleTitle, title, 0, 0, r, 0});
 
     for (int c = 1; c <= kCardsPerRole && useful > 0; ++c) {
+      const FoldedText* received = slot.received ? (*slot.received)[c - 1].get() : nullptr;
+      // A word whose byte pairs the card lacks can only match the received
+      // translation or the title; without those the card is out unread.
+      const PairSet& pairs = block.CardPairs(c);
+      bool possible = true;
+      for (std::size_t w = 0; w < words.size() && possible; ++w) {
+        mayHold[w] = pairs.Holds(wordPairs[w]);
+        possible = mayHold[w] || received || titleMatches[w].position != kNoMatch;
+      }
+      if (!possible) continue;
       const FieldView name = block.Card(c, CardField::kName);
       const FieldView source = block.Card(c, CardField::kSource);
       const FieldView stored = block.Card(c, CardField::kStoredTranslation);
-      const FoldedText* received = slot.received ? (*slot.received)[c - 1].get() : nullptr;
+      // Names next: they are short, and once only name rows can still be
+      // shown they alone decide whether the descriptions need reading.
       Hit best;
+      for (std::size_t w = 0; w < words.size(); ++w) {
+        wordHits[w] = Hit{};
+        if (mayHold[w] && Allows(words[w].scope, WordScope::kName)) {
+          Consider(wordHits[w], name, words[w].folded, MatchField::kName, kNameWhole);
+        }
+        if (wordHits[w].tier < best.tier) best = wordHits[w];
+      }
+      if (useful <= kDescriptionWhole && best.tier >= useful) continue;
       bool matched = true;
       for (std::size_t w = 0; w < words.size() && matched; ++w) {
-        const QueryWord& word = words[w];
-        Hit hit;
-        if (Allows(word.scope, WordScope::kName)) {
-          Consider(hit, name, word.folded, MatchField::kName, kNameWhole);
-        }
-        if (Allows(word.scope, WordScope::kDescription)) {
-          Consider(hit, source, word.folded, MatchField::kSource, kDescriptionWhole);
-          Consider(hit, stored, word.folded, MatchField::kStoredTranslation, kDescriptionWhole);
+        Hit& hit = wordHits[w];
+        if (hit.tier == kNoTier && Allows(words[w].scope, WordScope::kDescription)) {
+          if (mayHold[w]) {
+            Consider(hit, source, words[w].folded, MatchField::kSource, kDescriptionWhole);
+            Consider(hit, stored, words[w].folded, MatchField::kStoredTranslation, kDescriptionWhole);
+          }
           if (received) {
-            Consider(hit, received->View(), word.folded, MatchField::kReceivedTranslation,
+            Consider(hit, received->View(), words[w].folded, MatchField::kReceivedTranslation,
                      kDescriptionWhole);
           }
         }
