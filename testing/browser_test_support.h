@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/browser.h"
 #include "app/browser_state.h"
 #include "app/main_window.h"
 #include "platform/codepage/codepage.h"
@@ -33,6 +34,23 @@ inline std::string JpegOf(QColor colour, int width, int height) {
 }
 
 class BrowserTest : public testing::Test {
+ public:
+  // Where the browsers of this test program ask for translations: a closed
+  // loopback port until a test points them at its service.
+  static std::string& TestServiceUrl() {
+    static std::string url = "https://127.0.0.1:9/none";
+    return url;
+  }
+  static Browser*& CurrentBrowser() {
+    static Browser* current = nullptr;
+    return current;
+  }
+  // Points this program's browsers, the current one included, at the URL.
+  static void PointAt(const std::string& url) {
+    TestServiceUrl() = url;
+    if (Browser* current = CurrentBrowser()) current->UseService(Text(url));
+  }
+
  protected:
   // Role folder under Configuration (UTF-8 name), optionally with its picture.
   std::filesystem::path MakeRole(const std::string& name, bool withPicture = true) {
@@ -64,28 +82,49 @@ class BrowserTest : public testing::Test {
 
   Text RunDirectoryText() const { return LocalText(temp.path().string()); }
 
-  // The window built from its form and its creation events raised, hidden;
-  // `beforeEvents` sees the window before its creation events.
+  // The browser over the temporary run directory, its window built from its
+  // form and its creation events raised, hidden; `beforeEvents` sees the
+  // window before its creation events.
   MainWindow& Create(const std::function<void(MainWindow&)>& beforeEvents = {}) {
-    window = std::make_unique<MainWindow>(RunDirectoryText());
-    platform::OpenGuiGate(window.get());
+    browser = std::make_unique<Browser>(Browser::Options{
+        .runDirectory = RunDirectoryText(),
+        .data = DataBeside(RunDirectoryText()),
+        .serviceUrl = Text(TestServiceUrl()),
+    });
+    window = &browser->window();
+    CurrentBrowser() = browser.get();
+    platform::OpenGuiGate(window);
     if (beforeEvents) beforeEvents(*window);
-    window->raiseCreationEvents();
+    browser->raiseCreationEvents();
     return *window;
   }
 
-  void WaitForReloads() { QTRY_COMPARE_WITH_TIMEOUT(RunningReloads.load(), 0, 60000); }
+  // Until the card panel's runs have shown every card and every translation.
+  void WaitForReloads() {
+    if (browser) QTRY_VERIFY_WITH_TIMEOUT(!browser->cards().busy(), 60000);
+  }
+
+  // The program's closing order: the gate closed, the background work
+  // stopped, then the window goes.
+  void CloseBrowser() {
+    platform::CloseGuiGate();
+    CurrentBrowser() = nullptr;
+    window = nullptr;
+    browser.reset();
+    ReleaseAtExit();
+  }
+
+  // The data beside the temporary run directory.
+  DataPaths Data() const { return DataBeside(RunDirectoryText()); }
 
   void TearDown() override {
     WaitForReloads();
-    platform::CloseGuiGate();
-    window.reset();
-    ReleaseAtExit();
-    CardTemplate = nullptr;
+    CloseBrowser();
   }
 
   testsupport::TempFolder temp;
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<Browser> browser;
+  MainWindow* window = nullptr;
 };
 
 }  // namespace cb::apptest

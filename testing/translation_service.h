@@ -38,9 +38,8 @@ class TranslationStandin : public testsupport::FakeTranslationService {
 
 namespace cb::apptest {
 
-// Points this test program's translation requests at the URL (defined in
-// loopback_endpoint_test.cpp; a closed port when nothing is set), and back
-// to nothing when they still go to that URL.
+// Points this test program's browsers at the URL, and back to nothing when
+// they still ask that URL (testing/browser_test_support.h).
 void PointTranslationsAt(const std::string& url);
 void StopPointingAt(const std::string& url);
 

@@ -1,99 +1,86 @@
 #include "app/card_panel.h"
 
+#include <QFuture>
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "app/browser_state.h"
-#include "app/main_window.h"
-#include "app/side_by_side.h"
 #include "base/concat.h"
 #include "files/read_file.h"
 #include "platform/ui/element_template.h"
-#include "platform/ui/gui_gate.h"
-#include "platform/ui/picture_cache.h"
+#include "platform/ui/qt_text.h"
 #include "text/bytes.h"
 #include "text/local.h"
 #include "text/number_text.h"
-#include "text/path_separator.h"
 #include "text/split.h"
 #include "translate/code_page.h"
-#include "translate/translate.h"
+#include "translate/translate_at.h"
 
 namespace cb {
 namespace {
 
-constexpr int kCardCount = 16;
 constexpr std::int32_t kNameColour = -657931;  // 0xFFF5F5F5
 constexpr std::size_t kFontBlockSize = 84;
 constexpr std::size_t kFaceFieldSize = 64;
-
-Text Separator() { return Text(std::string_view(&kPathSeparator, 1)); }
+// Frame and cards of a run, loaded as numbers 0 (the frame) to 16.
+constexpr int kLoadCount = kCardCount + 1;
 
 Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
+
+Text DescriptionPath(const Text& base) { return TextConcat(base, ".card_description"); }
 
 // Decoded bounded by the fit and brought to exactly its drawn size here, so
 // the window's thread finds the picture ready and scales nothing. Big files
 // are decoded once for the same fit: going back to a role takes its
-// pictures from the card picture store instead of decoding them again.
-platform::Picture LoadFittedPicture(const Bytes& bytes, const platform::PictureFit& fit) {
-  return platform::CardPictureCache().Get(
-      bytes, fit, [&] { return platform::FitPictureToBox(platform::LoadImageEx(bytes, fit), fit); });
+// pictures from the store instead of decoding them again.
+platform::Picture LoadFittedPicture(const Bytes& bytes, const platform::PictureFit& fit,
+                                    CardPictureStore* store) {
+  const auto make = [&] { return platform::FitPictureToBox(platform::LoadImageEx(bytes, fit), fit); };
+  return store ? store->Get(bytes, fit, make) : make();
 }
-
-Text DescriptionPath(const Text& base) { return TextConcat(base, ".card_description"); }
 
 void SetDescription(int item, const platform::ElementText& text) {
   platform::ControlSetElemData_Text(CardTemplate, item, kDescriptionElement, text);
 }
 
-void ShowProgress(MainWindow& window, const platform::TranslationProgress& progress) {
-  window.frameComponent()->setTranslationProgress(progress);
-}
-
-// The description translated from English to Chinese.
-Text TranslateDescription(const Text& source) {
-  return TranslateText(source, Text("en"), Text("zh"));
-}
-
-bool Superseded(const ReloadJob& job) { return LatestReload.load() != job.generation; }
-
-// Runs the work on the window's thread for the job; refused (false) once a
-// newer run exists, the gate is closed or the template has gone.
-bool HandOver(const ReloadJob& job, const std::function<void()>& work) {
-  if (Superseded(job)) return false;
-  bool applied = false;
-  const bool ran = platform::RunOnGuiThread([&] {
-    if (Superseded(job) || !CardTemplate) return;
-    work();
-    applied = true;
-  });
-  return ran && applied;
-}
-
-// Loads the job's frame (as number 0, its picture in the value's picture)
-// and sixteen cards side by side on helper threads; each card's files are
-// still read in their order. Once the job is superseded the rest come empty.
-std::unique_ptr<SideBySide<CardValue>> StartLoadingCards(const ReloadJob& job, bool background) {
-  return std::make_unique<SideBySide<CardValue>>(
-      kCardCount + 1,
-      [runDirectory = job.runDirectory, role = job.role, fits = job.fits,
-       generation = job.generation](int k) {
-        if (LatestReload.load() != generation) return CardValue{};
-        if (k > 0) return LoadCard(runDirectory, role, k, fits.picture);
-        CardValue frame;
-        frame.picture = LoadFramePicture(runDirectory, fits.frame);
-        return frame;
-      },
-      SideBySide<CardValue>::Options{.maxHelpers = 4, .background = background});
+// The description translated from English to Chinese by the service at url.
+Text TranslateDescription(const Text& url, const Text& source) {
+  return TranslateTextAt(url, source, Text("en"), Text("zh"));
 }
 
 }  // namespace
 
-Text CardBase(const Text& runDirectory, const Text& role, int n) {
-  return TextConcat(runDirectory, Separator(), "Configuration", Separator(), role, Separator(),
-                    LocalText("卡牌"), IntegerToText(n));
+// The service's address, read by each request as it is made.
+struct CardPanel::Service {
+  mutable std::mutex mutex;
+  Text url;
+  Text Url() const {
+    std::lock_guard lock(mutex);
+    return url;
+  }
+};
+
+// One run of the card panel: its own copy of the role name and the paths,
+// its number (a newer run supersedes it) and what it has received so far.
+struct CardPanel::Run {
+  std::uint64_t number = 0;
+  DataPaths data;
+  Text role;
+  std::shared_ptr<const Service> service;
+  CardFits fits;
+  // Loaded values waiting for their turn to be shown, by load number.
+  std::vector<std::optional<CardValue>> arrived = std::vector<std::optional<CardValue>>(kLoadCount);
+  platform::Picture frame;
+  bool listReset = false;
+  bool showScheduled = false;
+  int nextCard = 1;
+  std::vector<int> pending;
+  TranslationProgress progress;
+};
+
+Text CardBase(const Text& configuration, const Text& role, int n) {
+  return TextConcat(configuration, "/", role, "/", LocalText("卡牌"), IntegerToText(n));
 }
 
 Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
@@ -110,43 +97,59 @@ Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, s
   return Bytes(std::move(block));
 }
 
-CardFits CurrentCardFits() {
-  return CardFits{platform::ControlGetElemFit(CardTemplate, kCardPictureElement),
-                  platform::ControlGetElemFit(CardTemplate, kFrameElement)};
+std::optional<StoredTranslation> StoredTranslationOf(const Text& description) {
+  const TextList pieces = TextSplit(description, Text("#FUGE#"));
+  if (pieces.size() != 2) return std::nullopt;
+  return StoredTranslation{pieces.items()[0], pieces.items()[1]};
 }
 
-CardValue LoadCard(const Text& runDirectory, const Text& role, int n,
-                   const platform::PictureFit& pictureFit) {
-  const Text base = CardBase(runDirectory, role, n);
+CardValue LoadCard(const DataPaths& data, const Text& role, int n,
+                   const platform::PictureFit& pictureFit, CardPictureStore* store) {
+  const Text base = CardBase(data.configuration, role, n);
   CardValue card;
   card.number = n;
-  card.picture = LoadFittedPicture(ReadWholeFile(TextConcat(base, ".jpg")), pictureFit);
+  card.picture = LoadFittedPicture(ReadWholeFile(TextConcat(base, ".jpg")), pictureFit, store);
   card.name = platform::ElementText(ReadText(TextConcat(base, ".card_name")));
-  const TextList pieces = TextSplit(ReadText(DescriptionPath(base)), Text("#FUGE#"));
-  if (pieces.size() == 2) {
-    card.description = platform::ElementText(pieces.items()[1]);
+  if (const auto stored = StoredTranslationOf(ReadText(DescriptionPath(base)))) {
+    card.description = platform::ElementText(stored->translation);
+    card.source = platform::ElementText(stored->source);
   } else {
     card.description = platform::ElementText(ReadText(DescriptionPath(base)));
+    card.source = card.description;
     card.translationPending = true;
   }
   return card;
 }
 
-platform::Picture LoadFramePicture(const Text& runDirectory, const platform::PictureFit& frameFit) {
-  return LoadFittedPicture(
-      ReadWholeFile(TextConcat(runDirectory, Separator(), LocalText("1级图标.jpg"))), frameFit);
+platform::Picture LoadFramePicture(const DataPaths& data, const platform::PictureFit& frameFit,
+                                   CardPictureStore* store) {
+  return LoadFittedPicture(ReadWholeFile(data.framePicture), frameFit, store);
 }
 
-void ShowCard(const CardValue& card, const platform::Picture& frame) {
-  const int item = card.number - 1;
-  platform::ControlSetElemData_Imsge(CardTemplate, item, kCardPictureElement, card.picture);
-  platform::ControlSetElemData_Imsge(CardTemplate, item, kFrameElement, frame);
-  platform::ControlSetElemData_Text(CardTemplate, item, kNameElement, card.name, kNameColour);
-  SetDescription(item, card.description);
+CardPanel::CardPanel(Parts parts, BackgroundWork& work, CardPictureStore& store, QObject* parent)
+    : QObject(parent),
+      parts_(parts),
+      work_(work),
+      store_(store),
+      service_(std::make_shared<Service>()),
+      shown_(kCardCount) {}
+
+void CardPanel::setServiceUrl(const Text& url) {
+  std::lock_guard lock(service_->mutex);
+  service_->url = url;
 }
 
-void SetUpCardTemplate(MainWindow& window) {
-  CardTemplate = platform::ControlGetBindControl(window.cardList());
+Text CardPanel::serviceUrl() const { return service_->Url(); }
+
+CardPanel::~CardPanel() { runs_.Supersede(); }
+
+CardFits CardPanel::currentFits() const {
+  return CardFits{platform::ControlGetElemFit(CardTemplate, kCardPictureElement),
+                  platform::ControlGetElemFit(CardTemplate, kFrameElement)};
+}
+
+void CardPanel::SetUpCardTemplate() {
+  CardTemplate = platform::ControlGetBindControl(parts_.cardList);
   platform::ControlInsertElem(CardTemplate, 4);
   platform::ControlSetElemAttribute_Imsge(CardTemplate, kCardPictureElement, 23, 41, 190, 140);
   platform::ControlSetElemAttribute_Imsge(CardTemplate, kFrameElement, 0, 0, 235, 359);
@@ -165,78 +168,206 @@ void SetUpCardTemplate(MainWindow& window) {
                                   platform::ElementPurpose::Description);
 }
 
-void FillCardsAtStartup(MainWindow& window) {
-  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, CurrentCardFits(), &window};
-  std::vector<int> pending;
-  {
-    // Each card is shown as soon as it is loaded, while the helpers load the
-    // next ones.
-    const auto loading = StartLoadingCards(job, false);
-    const platform::Picture frame = loading->Take(0).picture;
-    for (int n = 1; n <= kCardCount; ++n) {
-      const CardValue card = loading->Take(n);
-      ShowCard(card, frame);
-      if (card.translationPending) pending.push_back(n);
+std::shared_ptr<CardPanel::Run> CardPanel::StartRun(const Text& role) {
+  auto run = std::make_shared<Run>();
+  run->number = runs_.Next();
+  run->data = data_;
+  run->role = role;
+  run->service = service_;
+  run->fits = currentFits();
+  run_ = run;
+  busy_ = true;
+  // The superseded run's counts go at once; this run shows its own.
+  ShowProgress({});
+  return run;
+}
+
+void CardPanel::FillCardsAtStartup(const Text& role) {
+  const std::shared_ptr<Run> run = StartRun(role);
+  // The frame and the cards are loaded side by side in the background; each
+  // card is shown here as soon as it is loaded, while the next ones load.
+  std::vector<QFuture<CardValue>> loading;
+  for (int k = 0; k < kLoadCount; ++k)
+    loading.push_back(work_.Compute(WorkLane::Decode, kVisiblePriority,
+                                    [data = run->data, role = run->role, fits = run->fits,
+                                     store = &store_, k] {
+                                      if (k > 0) return LoadCard(data, role, k, fits.picture, store);
+                                      CardValue frame;
+                                      frame.picture = LoadFramePicture(data, fits.frame, store);
+                                      return frame;
+                                    }));
+  // A stopped background (the program ending) gives no results: the cards
+  // are then loaded here.
+  const auto take = [&](int k) {
+    QFuture<CardValue>& future = loading[static_cast<std::size_t>(k)];
+    future.waitForFinished();
+    if (future.resultCount() > 0) return future.takeResult();
+    if (k > 0) return LoadCard(run->data, run->role, k, run->fits.picture, &store_);
+    CardValue frame;
+    frame.picture = LoadFramePicture(run->data, run->fits.frame, &store_);
+    return frame;
+  };
+  run->frame = take(0).picture;
+  run->listReset = true;
+  for (int n = 1; n <= kCardCount && runs_.IsCurrent(run->number); ++n) ShowCardOfRun(*run, take(n));
+  run->nextCard = kCardCount + 1;
+  StartTranslations(run);
+}
+
+void CardPanel::ReloadCards(const Text& role) {
+  const std::shared_ptr<Run> run = StartRun(role);
+  const std::uint64_t number = run->number;
+  for (int k = 0; k < kLoadCount; ++k)
+    work_.Run(WorkLane::Decode, k == 0 ? kVisiblePriority : kNormalPriority,
+              [this, run, number, k, store = &store_] {
+                // Superseded before its turn: dropped unread.
+                if (!runs_.IsCurrent(number)) return;
+                CardValue value;
+                if (k > 0) {
+                  value = LoadCard(run->data, run->role, k, run->fits.picture, store);
+                } else {
+                  value.picture = LoadFramePicture(run->data, run->fits.frame, store);
+                }
+                work_.Post([this, run, k, value = std::move(value)]() mutable {
+                  LoadedInRun(run, k, std::move(value));
+                });
+              });
+}
+
+void CardPanel::Supersede() {
+  runs_.Supersede();
+  run_.reset();
+  ShowProgress({});
+  if (busy_) Settle();
+}
+
+void CardPanel::LoadedInRun(const std::shared_ptr<Run>& run, int k, CardValue value) {
+  if (!runs_.IsCurrent(run->number) || run_ != run) return;
+  run->arrived[static_cast<std::size_t>(k)] = std::move(value);
+  ScheduleShowing(run);
+}
+
+// Cards are shown one an event, so that painting and input go on between
+// them however many have arrived at once.
+void CardPanel::ScheduleShowing(const std::shared_ptr<Run>& run) {
+  if (run->showScheduled) return;
+  run->showScheduled = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, run] {
+        run->showScheduled = false;
+        ShowNextOf(run);
+      },
+      Qt::QueuedConnection);
+}
+
+void CardPanel::ShowNextOf(const std::shared_ptr<Run>& run) {
+  if (!runs_.IsCurrent(run->number) || run_ != run) return;
+  if (!run->listReset) {
+    if (!run->arrived[0]) return;
+    run->frame = run->arrived[0]->picture;
+    run->arrived[0].reset();
+    // The previous cards' texts and pictures are released in the
+    // background, not here.
+    auto previous = std::make_shared<platform::ItemLeftovers>();
+    platform::DeleteItem_IcoListboxEx(parts_.cardList, -1, 1, previous.get());
+    platform::InsertItem_IcoListboxEx(parts_.cardList, std::nullopt, kCardCount);
+    work_.Run(WorkLane::Decode, kLaterPriority, [previous = std::move(previous)]() mutable {
+      previous.reset();
+    });
+    std::fill(shown_.begin(), shown_.end(), std::nullopt);
+    run->listReset = true;
+    emit cardsReplaced();
+  } else {
+    auto& slot = run->arrived[static_cast<std::size_t>(run->nextCard)];
+    if (!slot) return;
+    const CardValue card = std::move(*slot);
+    slot.reset();
+    ++run->nextCard;
+    ShowCardOfRun(*run, card);
+    if (run->nextCard > kCardCount) {
+      StartTranslations(run);
+      return;
     }
   }
-  ShowProgress(window, {0, 0, static_cast<int>(pending.size())});
-  if (!pending.empty())
-    StartCountedThread([job = std::move(job), pending = std::move(pending)] {
-      TranslatePendingCards(job, pending);
-    });
+  if (run->arrived[static_cast<std::size_t>(run->nextCard)]) ScheduleShowing(run);
 }
 
-void ReloadCards(const ReloadJob& job) {
-  auto loading = StartLoadingCards(job, true);
-  const platform::Picture frame = loading->Take(0).picture;
-  {
-    // The previous cards' texts and pictures are released here, not on the
-    // window's thread, and at once: not held through the translations.
-    platform::ItemLeftovers previous;
-    if (!HandOver(job, [&] {
-          platform::DeleteItem_IcoListboxEx(CardTemplate->list(), -1, 1, &previous);
-          platform::InsertItem_IcoListboxEx(CardTemplate->list(), std::nullopt, kCardCount);
-        }))
-      return;
-  }
-  std::vector<int> pending;
-  for (int n = 1; n <= kCardCount; ++n) {
-    const CardValue card = loading->Take(n);
-    if (card.translationPending) pending.push_back(n);
-    const bool last = n == kCardCount;
-    const int pendingCount = static_cast<int>(pending.size());
-    if (!HandOver(job, [&] {
-          ShowCard(card, frame);
-          if (last) ShowProgress(*job.window, {0, 0, pendingCount});
-        }))
-      return;
-  }
-  loading.reset();
-  TranslatePendingCards(job, pending);
+void CardPanel::ShowCardOfRun(Run& run, const CardValue& card) {
+  const int item = card.number - 1;
+  platform::ControlSetElemData_Imsge(CardTemplate, item, kCardPictureElement, card.picture);
+  platform::ControlSetElemData_Imsge(CardTemplate, item, kFrameElement, run.frame);
+  platform::ControlSetElemData_Text(CardTemplate, item, kNameElement, card.name, kNameColour);
+  SetDescription(item, card.description);
+  if (card.translationPending) run.pending.push_back(card.number);
+  const Text base = CardBase(run.data.configuration, run.role, card.number);
+  shown_[static_cast<std::size_t>(item)] =
+      ShownCard{run.role,
+                card.number,
+                TextConcat(base, ".jpg"),
+                card.name.text(),
+                card.description.text(),
+                card.source.text(),
+                card.translationPending ? DescriptionOrigin::Pending : DescriptionOrigin::Stored};
+  emit cardChanged(item);
 }
 
-void TranslatePendingCards(const ReloadJob& job, const std::vector<int>& pendingCards) {
-  platform::TranslationProgress progress{0, 0, static_cast<int>(pendingCards.size())};
-  for (int m : pendingCards) {
-    const Text source = ReadText(DescriptionPath(CardBase(job.runDirectory, job.role, m)));
-    if (Superseded(job)) return;  // no request for a superseded run
-    const Text translated = TranslateDescription(source);
-    const bool failed = translated.empty() && !source.empty();
-    ++(failed ? progress.failed : progress.done);
-    const platform::ElementText shown(translated);
-    if (!HandOver(job, [&] {
-          if (!failed) SetDescription(m - 1, shown);
-          ShowProgress(*job.window, progress);
-        }))
-      return;
+void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
+  if (!runs_.IsCurrent(run->number)) return;
+  run->progress = {0, 0, static_cast<int>(run->pending.size())};
+  ShowProgress(run->progress);
+  if (run->pending.empty()) {
+    Settle();
+    return;
   }
+  const std::uint64_t number = run->number;
+  work_.Run(WorkLane::Network, kNormalPriority, [this, run, number] {
+    for (int m : run->pending) {
+      const Text source =
+          ReadText(DescriptionPath(CardBase(run->data.configuration, run->role, m)));
+      if (!runs_.IsCurrent(number)) return;  // no request for a superseded run
+      const Text translated = TranslateDescription(run->service->Url(), source);
+      const bool failed = translated.empty() && !source.empty();
+      // The next request waits until this translation is shown: a selection
+      // made meanwhile then stops the run before it asks again.
+      if (!work_.PostAndWait([&] { TranslationArrived(*run, m, translated, failed); })) return;
+    }
+  });
 }
 
-void StartReload(MainWindow& window) {
-  ReloadJob job{window.runDirectory(), CurrentRole, ++LatestReload, CurrentCardFits(), &window};
-  // The superseded run's counts go at once; this run shows its own.
-  ShowProgress(window, {});
-  StartCountedThread([job = std::move(job)] { ReloadCards(job); });
+void CardPanel::TranslationArrived(Run& run, int number, const Text& translated, bool failed) {
+  if (!runs_.IsCurrent(run.number)) return;
+  ++(failed ? run.progress.failed : run.progress.done);
+  const int item = number - 1;
+  if (!failed) {
+    const platform::ElementText shownText(translated);
+    SetDescription(item, shownText);
+    if (auto& card = shown_[static_cast<std::size_t>(item)]) {
+      card->description = shownText.text();
+      card->origin = DescriptionOrigin::Translated;
+    }
+    emit translationReceived(run.role, number, translated);
+  } else if (auto& card = shown_[static_cast<std::size_t>(item)]) {
+    card->origin = DescriptionOrigin::Failed;
+  }
+  ShowProgress(run.progress);
+  emit cardChanged(item);
+  if (run.progress.done + run.progress.failed >= run.progress.total) Settle();
+}
+
+const ShownCard* CardPanel::shownCard(int row) const {
+  if (row < 0 || row >= kCardCount) return nullptr;
+  const auto& card = shown_[static_cast<std::size_t>(row)];
+  return card ? &*card : nullptr;
+}
+
+void CardPanel::ShowProgress(const TranslationProgress& progress) {
+  if (parts_.band) parts_.band->setStatusText(TranslationProgressText(progress));
+}
+
+void CardPanel::Settle() {
+  busy_ = false;
+  emit settled();
 }
 
 }  // namespace cb

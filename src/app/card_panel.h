@@ -2,39 +2,48 @@
 // from the four-element card template (card picture, frame picture, name,
 // description).
 //
-// Card files, n from 1 to 16: <run directory>/Configuration/<role>/卡牌<n>
-// followed by ".jpg", ".card_name" and ".card_description"; the frame picture
-// is <run directory>/1级图标.jpg. A description holding exactly two pieces
+// Card files, n from 1 to 16: <Configuration>/<role>/卡牌<n> followed by
+// ".jpg", ".card_name" and ".card_description"; the frame picture is one
+// file shared by every card. A description holding exactly two pieces
 // around "#FUGE#" shows its second piece; any other description is shown
 // untranslated at first and then replaced by its translation from English to
-// Chinese, fetched card by card in card order on a worker thread. A
+// Chinese, fetched card by card in card order off the window's thread. A
 // translation that fails (nothing came back for a non-empty text) leaves the
 // untranslated text in place.
 //
-// A card is loaded into a value (CardValue) away from the window's thread and
-// handed to it whole: one hand-over shows one card.
+// Cards are loaded into values (CardValue) by the background work and shown
+// whole on the window's thread, in card order.
 #pragma once
 
+#include <QObject>
+#include <QString>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/background_work.h"
+#include "app/card_picture_store.h"
+#include "app/data_folder.h"
+#include "app/translation_progress.h"
 #include "base/types.h"
 #include "platform/ui/element_template.h"
+#include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
+#include "platform/ui/window_ex.h"
 
 namespace cb {
-
-class MainWindow;
 
 // The card template's elements.
 inline constexpr int kCardPictureElement = 0;
 inline constexpr int kFrameElement = 1;
 inline constexpr int kNameElement = 2;
 inline constexpr int kDescriptionElement = 3;
+inline constexpr int kCardCount = 16;
 
-// <run directory>/Configuration/<role>/卡牌<n>, the base of card n's files
-// (".jpg", ".card_name", ".card_description" follow it).
-Text CardBase(const Text& runDirectory, const Text& role, int n);
+// <Configuration>/<role>/卡牌<n>, the base of card n's files (".jpg",
+// ".card_name", ".card_description" follow it).
+Text CardBase(const Text& configuration, const Text& role, int n);
 
 // The 84-byte font descriptor: the face as UTF-16LE with its zero unit from
 // offset 0 (cut to 31 units and the terminator), the five values as
@@ -42,16 +51,30 @@ Text CardBase(const Text& runDirectory, const Text& role, int n);
 Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
                     std::int32_t fourth, std::int32_t fifth);
 
+// A description's stored translation: the second piece when the text splits
+// into exactly two pieces around "#FUGE#" (the first is then its source),
+// nothing for any other count.
+struct StoredTranslation {
+  Text source;
+  Text translation;
+};
+std::optional<StoredTranslation> StoredTranslationOf(const Text& description);
+
 // How the card template draws its two pictures: the card picture's and the
 // frame's box and the list's device pixel ratio. Asked on the window's
-// thread; the value travels to the threads that decode.
+// thread; the value travels to the workers that decode.
 struct CardFits {
   platform::PictureFit picture;
   platform::PictureFit frame;
 };
 
-// The fits CardTemplate gives now (window's thread).
-CardFits CurrentCardFits();
+// Where a shown description came from.
+enum class DescriptionOrigin {
+  Stored,      // the translation behind "#FUGE#"
+  Pending,     // untranslated, its translation still to come
+  Translated,  // the service's translation
+  Failed,      // untranslated: nothing came back
+};
 
 // One card as its files give it, ready to be shown: the picture at its drawn
 // size and the texts already in the UI's characters, so showing it costs the
@@ -62,62 +85,121 @@ struct CardValue {
   platform::ElementText name;
   // The stored translation, or the whole untranslated description.
   platform::ElementText description;
+  // The English source: the first piece beside a stored translation, else
+  // the whole description (shared with `description`, not copied).
+  platform::ElementText source;
   // True when the description is untranslated and a translation is to come.
   bool translationPending = false;
+};
+
+// What a card shows now and where it came from: the card view and copying
+// take the card from here, never from its files again.
+struct ShownCard {
+  Text role;
+  int number = 0;
+  Text pictureFile;
+  QString name;
+  QString description;  // as shown
+  QString source;       // the English source
+  DescriptionOrigin origin = DescriptionOrigin::Pending;
 };
 
 // Loads card n of the role with no UI call, reading its files in this order:
 // picture, name, description, and the description once more for the
 // untranslated text when it does not split into exactly two pieces. The
-// picture is decoded here, on the calling thread, to the given fit.
-CardValue LoadCard(const Text& runDirectory, const Text& role, int n,
-                   const platform::PictureFit& pictureFit);
+// picture is decoded here, on the calling thread, to the given fit; big
+// files go through the store (null: none).
+CardValue LoadCard(const DataPaths& data, const Text& role, int n,
+                   const platform::PictureFit& pictureFit, CardPictureStore* store = nullptr);
 
 // The frame picture shared by every card, decoded to the given fit.
-platform::Picture LoadFramePicture(const Text& runDirectory, const platform::PictureFit& frameFit);
+platform::Picture LoadFramePicture(const DataPaths& data, const platform::PictureFit& frameFit,
+                                   CardPictureStore* store = nullptr);
 
-// On the window's thread: the card's component calls in their order,
-// picture, frame, name (in the name colour), description.
-void ShowCard(const CardValue& card, const platform::Picture& frame);
+// The card panel over CardList, its caption band (where the translation
+// progress shows) and the program's background work. Window's thread only.
+class CardPanel : public QObject {
+  Q_OBJECT
 
-// Binds the card template to CardList (stored in CardTemplate) and gives it
-// its four elements.
-void SetUpCardTemplate(MainWindow& window);
+ public:
+  struct Parts {
+    platform::IcoListboxEx* cardList = nullptr;
+    platform::WindowEx* band = nullptr;
+  };
 
-// Fills the sixteen empty CardList items with CurrentRole's cards: the cards
-// are loaded side by side on helper threads, for the fits the template
-// gives, and the window's thread shows each in card order as soon as it is
-// ready; the pending translations then run on a worker thread like a
-// reload's, so the window is shown and handles input while they are
-// fetched. A role selection supersedes them.
-void FillCardsAtStartup(MainWindow& window);
+  CardPanel(Parts parts, BackgroundWork& work, CardPictureStore& store, QObject* parent = nullptr);
+  ~CardPanel() override;
 
-// One run of the card panel: its own copy of the role name, its generation
-// and the window whose components it changes (only inside hand-overs to the
-// window's thread, which the gate refuses once the window is going away).
-struct ReloadJob {
-  Text runDirectory;
-  Text role;
-  std::uint64_t generation = 0;
-  CardFits fits;
-  MainWindow* window = nullptr;
+  // Where the cards are read from and where translations are asked.
+  void setData(const DataPaths& data) { data_ = data; }
+  const DataPaths& data() const { return data_; }
+  // Runs still translating ask the new service from their next request on.
+  void setServiceUrl(const Text& url);
+  Text serviceUrl() const;
+
+  // Binds the card template to CardList (stored in CardTemplate) and gives it
+  // its four elements.
+  void SetUpCardTemplate();
+
+  // Fills the sixteen empty CardList items with the role's cards: loaded side
+  // by side in the background for the fits the template gives, each shown
+  // here in card order as soon as it is ready; the pending translations then
+  // run in the background like a reload's, so the window is shown and handles
+  // input while they are fetched. A reload supersedes them.
+  void FillCardsAtStartup(const Text& role);
+
+  // Starts refilling CardList with the role's cards, superseding every
+  // earlier run, and returns at once: the list reset (the previous cards
+  // released off this thread), then the cards shown whole in card order,
+  // then the pending translations in card order. A superseded run shows
+  // nothing more and sends no further request.
+  void ReloadCards(const Text& role);
+
+  // Supersedes every run without starting another.
+  void Supersede();
+
+  // The card item `row` shows, or null outside the list or before it is shown.
+  const ShownCard* shownCard(int row) const;
+
+  // A run is still loading or translating.
+  bool busy() const { return busy_; }
+
+  // The fits CardTemplate gives now.
+  CardFits currentFits() const;
+
+ signals:
+  // The list's items were replaced by a new run's empty ones.
+  void cardsReplaced();
+  // Item `row` shows new values (a card loaded or a translation arrived).
+  void cardChanged(int row);
+  // The translations of a reload arrived (or a translation): for search.
+  void translationReceived(const Text& role, int number, const Text& translation);
+  // The current run finished: every card shown, every translation in.
+  void settled();
+
+ private:
+  struct Run;
+
+  std::shared_ptr<Run> StartRun(const Text& role);
+  void LoadedInRun(const std::shared_ptr<Run>& run, int k, CardValue value);
+  void ScheduleShowing(const std::shared_ptr<Run>& run);
+  void ShowNextOf(const std::shared_ptr<Run>& run);
+  void ShowCardOfRun(Run& run, const CardValue& card);
+  void StartTranslations(const std::shared_ptr<Run>& run);
+  void TranslationArrived(Run& run, int number, const Text& translated, bool failed);
+  void ShowProgress(const TranslationProgress& progress);
+  void Settle();
+
+  Parts parts_;
+  BackgroundWork& work_;
+  CardPictureStore& store_;
+  DataPaths data_;
+  struct Service;
+  std::shared_ptr<Service> service_;
+  WorkRun runs_;
+  std::shared_ptr<Run> run_;
+  std::vector<std::optional<ShownCard>> shown_;
+  bool busy_ = false;
 };
-
-// Refills CardList with the job's role on a reload thread: the list reset
-// (the previous cards released on this thread), then the cards loaded side
-// by side on helper threads and handed to the window's thread whole, in
-// card order, then the pending translations in card order, one hand-over
-// each. Stops at the first hand-over refused because a newer run superseded
-// it or the window is going away, and sends no request once superseded.
-void ReloadCards(const ReloadJob& job);
-
-// The pending phase shared by start-up and reloads: for each card number in
-// order, the description read again, translated, and handed over with the
-// translation progress shown in the caption band.
-void TranslatePendingCards(const ReloadJob& job, const std::vector<int>& pendingCards);
-
-// Starts one detached reload thread for CurrentRole, superseding every
-// earlier run; returns at once.
-void StartReload(MainWindow& window);
 
 }  // namespace cb

@@ -85,7 +85,7 @@ class CardPanelTest : public BrowserTest {
 
   // Calls `onChange(row)` for every change of a card item from now on.
   void OnCardChange(std::function<void(int)> onChange) {
-    QObject::connect(window->cardList()->model(), &QAbstractItemModel::dataChanged, window.get(),
+    QObject::connect(window->cardList()->model(), &QAbstractItemModel::dataChanged, window,
                      [onChange = std::move(onChange)](const QModelIndex& index) {
                        onChange(index.row());
                      });
@@ -147,7 +147,7 @@ TEST_F(CardPanelTest, LoadCardTakesTheStoredTranslationOnlyFromExactlyTwoPieces)
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].label);
     const int n = static_cast<int>(i) + 1;
-    const CardValue card = LoadCard(RunDirectoryText(), Text("Alpha"), n, CardPictureFit());
+    const CardValue card = LoadCard(Data(), Text("Alpha"), n, CardPictureFit());
     EXPECT_EQ(card.number, n);
     EXPECT_EQ(card.name.text(), QString::fromStdString("名" + std::to_string(n)));
     EXPECT_EQ(card.description.text(), platform::ToQString(Text(cases[i].shown)));
@@ -163,14 +163,14 @@ TEST_F(CardPanelTest, LoadedPicturesFitTheirElementsOnTheScreen) {
   WriteFile(temp.path() / std::filesystem::u8path("1级图标.jpg"), JpegOf(Qt::darkYellow, 940, 1436));
   for (double ratio : {1.0, 2.0}) {
     SCOPED_TRACE(ratio);
-    const CardValue card = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit(ratio));
+    const CardValue card = LoadCard(Data(), Text("Alpha"), 1, CardPictureFit(ratio));
     ASSERT_TRUE(card.picture);
     EXPECT_EQ(card.picture->size(), QSize(190, 140) * ratio);
-    const platform::Picture frame = LoadFramePicture(RunDirectoryText(), FrameFit(ratio));
+    const platform::Picture frame = LoadFramePicture(Data(), FrameFit(ratio));
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->size(), QSize(235, 359) * ratio);
   }
-  EXPECT_FALSE(LoadCard(RunDirectoryText(), Text("Alpha"), 2, CardPictureFit()).picture)
+  EXPECT_FALSE(LoadCard(Data(), Text("Alpha"), 2, CardPictureFit()).picture)
       << "no file, no picture";
 }
 
@@ -196,17 +196,18 @@ TEST_F(CardPanelTest, ABigPictureLoadedAgainIsTheOneDecodedBeforeUntilItsFileCha
   const auto file = role / std::filesystem::u8path("卡牌1.jpg");
   WriteFile(file, GrainJpeg(1200, 900, 1));
   ASSERT_GT(std::filesystem::file_size(file), 512u * 1024u);
-  const CardValue first = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit());
-  const CardValue again = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit());
+  CardPictureStore store;
+  const CardValue first = LoadCard(Data(), Text("Alpha"), 1, CardPictureFit(), &store);
+  const CardValue again = LoadCard(Data(), Text("Alpha"), 1, CardPictureFit(), &store);
   ASSERT_TRUE(first.picture);
   EXPECT_EQ(again.picture.get(), first.picture.get());
 
-  const CardValue sharper = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit(2.0));
+  const CardValue sharper = LoadCard(Data(), Text("Alpha"), 1, CardPictureFit(2.0), &store);
   ASSERT_TRUE(sharper.picture);
   EXPECT_EQ(sharper.picture->size(), QSize(380, 280));
 
   WriteFile(file, GrainJpeg(1200, 900, 2));
-  const CardValue edited = LoadCard(RunDirectoryText(), Text("Alpha"), 1, CardPictureFit());
+  const CardValue edited = LoadCard(Data(), Text("Alpha"), 1, CardPictureFit(), &store);
   ASSERT_TRUE(edited.picture);
   EXPECT_NE(edited.picture.get(), first.picture.get());
   EXPECT_NE(*edited.picture, *first.picture);
@@ -240,7 +241,7 @@ TEST_F(CardPanelTest, StartupFillShowsPicturesNamesAndStoredTranslations) {
   EXPECT_EQ(Element(1, 3), QString::fromUtf8("中文"));
   EXPECT_EQ(Element(2, 3), QString::fromUtf8("中文"));
   EXPECT_EQ(Element(3, 3), QString());
-  EXPECT_EQ(window->frameComponent()->translationProgressText(), QString());
+  EXPECT_EQ(window->frameComponent()->statusText(), QString());
   WaitForReloads();
   EXPECT_EQ(service.Count(), 0u) << "stored translations need no request";
 }
@@ -277,7 +278,7 @@ TEST_F(CardPanelTest, StartupTranslationsGoToTheStandInAsBeforeAndReplaceTheSour
     EXPECT_EQ(Element(pending[i].first - 1, 3), QString::fromStdString(translated[i]));
   }
   EXPECT_EQ(Element(0, 3), QString::fromUtf8("抽牌1"));
-  EXPECT_EQ(window->frameComponent()->translationProgressText(), QString());
+  EXPECT_EQ(window->frameComponent()->statusText(), QString());
 }
 
 TEST_F(CardPanelTest, StartupShowsItsWindowWhileASlowServiceAnswersAndCountsTheProgress) {
@@ -288,7 +289,7 @@ TEST_F(CardPanelTest, StartupShowsItsWindowWhileASlowServiceAnswersAndCountsTheP
   service.FailFor("Fireball");
   std::vector<QString> progress;
   Create([&](MainWindow& w) {
-    QObject::connect(w.frameComponent(), &platform::WindowEx::translationProgressChanged, &w,
+    QObject::connect(w.frameComponent(), &platform::WindowEx::statusTextChanged, &w,
                      [&](const QString& text) { progress.push_back(text); });
   });
   // Created with every answer still held: the cards are there, pending ones
@@ -298,7 +299,7 @@ TEST_F(CardPanelTest, StartupShowsItsWindowWhileASlowServiceAnswersAndCountsTheP
   EXPECT_EQ(Element(6, 3), "Fireball");
   EXPECT_EQ(Element(11, 3), "x#FUGE#y#FUGE#z");
   window->showInPlacement();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   QTRY_COMPARE(service.Count(), 1u);
 
   const std::vector<std::vector<QString>> shownAfter = {
@@ -337,7 +338,7 @@ TEST_F(CardPanelTest, ASilentServiceNeitherHoldsTheWindowNorOutlivesASelection) 
   const std::vector<int>& firstCards = pending.at(first);
   const std::vector<int>& secondCards = pending.at(second);
   QTRY_COMPARE(silent->Count(), 1u);
-  EXPECT_EQ(window->frameComponent()->translationProgressText(), QString::fromUtf8("翻译 0/2"));
+  EXPECT_EQ(window->frameComponent()->statusText(), QString::fromUtf8("翻译 0/2"));
 
   // The window takes the user's choice while the start-up's request hangs;
   // the new run's first request hangs as well.
@@ -357,7 +358,7 @@ TEST_F(CardPanelTest, ASilentServiceNeitherHoldsTheWindowNorOutlivesASelection) 
   EXPECT_EQ(Element(secondCards[0] - 1, 3), QString::fromStdString(text(second, secondCards[0])));
   EXPECT_EQ(Element(secondCards[1] - 1, 3),
             QString::fromUtf8("[未译] ") + QString::fromStdString(text(second, secondCards[1])));
-  EXPECT_EQ(window->frameComponent()->translationProgressText(), QString::fromUtf8("1 未译"));
+  EXPECT_EQ(window->frameComponent()->statusText(), QString::fromUtf8("1 未译"));
 }
 
 TEST_F(CardPanelTest, AReloadsCardsArriveWholeInCardOrder) {
@@ -382,7 +383,7 @@ TEST_F(CardPanelTest, AReloadsCardsArriveWholeInCardOrder) {
     if (row < 0 || row >= 16 || checked[static_cast<std::size_t>(row)]) return;
     checked[static_cast<std::size_t>(row)] = true;
     QMetaObject::invokeMethod(
-        window.get(),
+        window,
         [&] {
           std::string state;
           for (int i = 0; i < 16; ++i) state += whole(i) ? 'W' : '.';
@@ -472,9 +473,7 @@ TEST_F(CardPanelTest, ASupersededReloadSendsNoFurtherRequest) {
     EXPECT_EQ(TextsFrom(service, atStart), expected);
     EXPECT_EQ(Element(0, 2), "Charlie1");
     EXPECT_EQ(Element(3, 3), QString::fromUtf8("[未译] Charlie pending 4"));
-    platform::CloseGuiGate();
-    window.reset();
-    CardTemplate = nullptr;
+    CloseBrowser();
   }
 }
 
@@ -498,12 +497,8 @@ TEST_F(CardPanelTest, ClosingWhileReloadsRunNeitherCrashesNorHangs) {
   for (const char* role : {"Alpha", "Bravo"}) MakeStoredCards(MakeRole(role), role);
   CreateShown();
   for (int round = 0; round < 8; ++round) ClickRole(round % 2);
-  // The program's closing order: gate closed, then the widgets destroyed.
-  platform::CloseGuiGate();
-  window.reset();
-  CardTemplate = nullptr;
-  WaitForReloads();
-  EXPECT_EQ(RunningReloads.load(), 0);
+  CloseBrowser();
+  EXPECT_EQ(CardTemplate, nullptr);
 }
 
 }  // namespace

@@ -5,25 +5,19 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QPointer>
 #include <QPromise>
 #include <QScreen>
 #include <QTextBlock>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <memory>
 #include <vector>
 
-#include "app/browser_state.h"
-#include "app/card_panel.h"
-#include "app/main_window.h"
 #include "base/concat.h"
 #include "files/read_file.h"
-#include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/qt_text.h"
-#include "text/bytes.h"
-#include "text/split.h"
 
 namespace cb {
 namespace {
@@ -39,16 +33,6 @@ constexpr int kMostEnlarged = 3;
 constexpr qsizetype kBlockLength = 4096;
 // Block state of a block that continues the previous block's line.
 constexpr int kContinuedLine = 1;
-
-// One file of card n of a role: the card's base and the suffix.
-Text CardFile(const Text& runDirectory, const Text& role, int n, const Text& suffix) {
-  return TextConcat(CardBase(runDirectory, role, n), suffix);
-}
-
-QString ElementText(const platform::IconItem* item, int element) {
-  if (!item || item->elements.size() <= static_cast<std::size_t>(element)) return {};
-  return item->elements[static_cast<std::size_t>(element)].text;
-}
 
 QRect AvailableArea(const QWidget& widget) {
   const QScreen* screen = widget.screen();
@@ -169,14 +153,16 @@ class WholeTextView : public QPlainTextEdit {
   QString text_;
 };
 
-CardView::CardView(MainWindow& window, bool itemsBehind)
-    : QDialog(&window),
-      window_(window),
+CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work, bool itemsBehind)
+    : QDialog(&parent),
+      parent_(parent),
+      cards_(cards),
+      work_(work),
       itemsBehind_(itemsBehind),
       pictureLabel_(new QLabel(this)),
       nameLabel_(new QLabel(this)),
       descriptionHeading_(new QLabel(QStringLiteral("中文"), this)),
-      sourceHeading_(new QLabel(QStringLiteral("English"), this)),
+      sourceHeading_(new QLabel(QStringLiteral("英文原文"), this)),
       descriptionText_(new WholeTextView(this)),
       sourceText_(new WholeTextView(this)) {
   setObjectName(QStringLiteral("cardView"));
@@ -188,7 +174,7 @@ CardView::CardView(MainWindow& window, bool itemsBehind)
   nameFont.setPointSizeF(nameFont.pointSizeF() * 1.5);
   nameLabel_->setFont(nameFont);
   descriptionText_->setAccessibleName(QStringLiteral("描述"));
-  sourceText_->setAccessibleName(QStringLiteral("English"));
+  sourceText_->setAccessibleName(QStringLiteral("英文原文"));
 
   auto* description = new QVBoxLayout;
   description->addWidget(descriptionHeading_);
@@ -200,6 +186,7 @@ CardView::CardView(MainWindow& window, bool itemsBehind)
   texts->addLayout(description);
   texts->addLayout(source);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* right = new QVBoxLayout;
   right->addWidget(nameLabel_);
@@ -216,11 +203,11 @@ CardView::~CardView() = default;
 
 void CardView::showCard(int row) {
   row_ = row;
-  role_ = CurrentRole;
-  loadCardFiles();
+  if (const ShownCard* card = itemsBehind_ ? nullptr : cards_.shownCard(row)) role_ = card->role;
+  loadPicture();
   showItem();
   if (!placed_) {
-    const QRect area = AvailableArea(window_);
+    const QRect area = AvailableArea(parent_);
     resize(QSize(area.width() * 4 / 5, area.height() * 3 / 4).boundedTo(QSize(1400, 900)));
     placed_ = true;
   }
@@ -229,11 +216,11 @@ void CardView::showCard(int row) {
   activateWindow();
 }
 
-void CardView::roleChosen() {
+void CardView::roleChosen(const Text& role) {
   itemsBehind_ = true;
+  role_ = role;
   if (!isVisible()) return;
-  role_ = CurrentRole;
-  loadCardFiles();
+  loadPicture();
   showItem();
 }
 
@@ -259,50 +246,41 @@ void CardView::done(int result) {
   pictureLoading_ = false;
   picture_ = QImage();
   pictureLabel_->clear();
-  source_.clear();
   descriptionText_->setWholeText(QString());
   sourceText_->setWholeText(QString());
 }
 
-// The English source from the description file, and the picture, decoded on
-// a worker; the old card's picture goes at once.
-void CardView::loadCardFiles() {
-  const int n = row_ + 1;
-  const Text description =
-      BytesToText(ReadWholeFile(CardFile(window_.runDirectory(), role_, n, Text(".card_description"))));
-  const TextList pieces = TextSplit(description, Text("#FUGE#"));
-  source_ = platform::ToQString(pieces.size() == 2 ? pieces.items()[0] : description);
-
+// The picture, decoded in the background; the old card's picture goes at
+// once.
+void CardView::loadPicture() {
   picture_ = QImage();
   pictureLabel_->clear();
-  const Text path = CardFile(window_.runDirectory(), role_, n, Text(".jpg"));
-  const QSize box = PictureBox(window_);
+  const Text path =
+      TextConcat(CardBase(cards_.data().configuration, role_, row_ + 1), ".jpg");
+  const QSize box = PictureBox(parent_);
   const qreal ratio = devicePixelRatioF();
-  auto promise = std::make_shared<QPromise<QImage>>();
-  QFuture<QImage> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, path, box, ratio] {
-    promise->addResult(DecodeForView(path, box, ratio));
-    promise->finish();
-  });
-  watcher_.setFuture(future);
+  watcher_.setFuture(work_.Compute(WorkLane::Decode, kVisiblePriority,
+                                   [path, box, ratio] { return DecodeForView(path, box, ratio); }));
   pictureLoading_ = true;
 }
 
 // The item's name and description; until a selection's reload has replaced
 // the items, nothing (they still hold the previous role's cards).
 void CardView::showItem() {
-  const platform::IconItem* item = itemsBehind_ ? nullptr : window_.cardList()->item(row_);
-  const QString name = ElementText(item, kNameElement);
-  const QString description = ElementText(item, kDescriptionElement);
+  const ShownCard* card = itemsBehind_ ? nullptr : cards_.shownCard(row_);
+  const QString name = card ? card->name : QString();
+  const QString description = card ? card->description : QString();
   nameLabel_->setText(name);
   const QString role = platform::ToQString(role_);
   setWindowTitle(name.isEmpty() ? role : QStringLiteral("%1 · %2").arg(role, name));
   descriptionText_->setWholeText(description);
-  // The source stands beside a text that differs from it: a translation, a
-  // stored Chinese text, or a failed translation's empty text.
-  showsSource_ = item && !source_.isEmpty() && source_ != description;
-  sourceText_->setWholeText(showsSource_ ? source_ : QString());
+  // The source stands beside a translation or a stored Chinese text, never
+  // beside itself (a translation pending or failed).
+  showsSource_ = card && !card->source.isEmpty() &&
+                 (card->origin == DescriptionOrigin::Stored ||
+                  card->origin == DescriptionOrigin::Translated) &&
+                 card->source != description;
+  sourceText_->setWholeText(showsSource_ ? card->source : QString());
   descriptionHeading_->setVisible(showsSource_);
   sourceHeading_->setVisible(showsSource_);
   sourceText_->setVisible(showsSource_);
@@ -320,48 +298,28 @@ void CardView::showPicture() {
   emit pictureLoaded();
 }
 
-namespace {
+CardViewHost::CardViewHost(QWidget& parent, platform::IcoListboxEx* cardList,
+                           const CardPanel& cards, BackgroundWork& work)
+    : QObject(&parent), parent_(parent), cards_(cards), work_(work) {
+  connect(cardList, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { open(index.row()); });
+  connect(&cards, &CardPanel::cardsReplaced, this, [this] {
+    itemsBehind_ = false;
+    if (view_) view_->itemsReplaced();
+  });
+  connect(&cards, &CardPanel::cardChanged, this, [this](int row) {
+    if (view_) view_->itemsChanged(row, row);
+  });
+}
 
-// Opens the card view when CardList activates a card and keeps it informed
-// of role selections and item changes. Lives as long as the window.
-class CardViewHost : public QObject {
- public:
-  explicit CardViewHost(MainWindow& window) : QObject(&window), window_(window) {
-    platform::IcoListboxEx* cards = window.cardList();
-    connect(cards, &QAbstractItemView::activated, this,
-            [this](const QModelIndex& index) { open(index.row()); });
-    connect(window.roleList(), &platform::IcoListboxEx::itemSelected, this, [this] {
-      itemsBehind_ = true;
-      if (view_) view_->roleChosen();
-    });
-    const QAbstractItemModel* model = cards->model();
-    const auto replaced = [this] {
-      itemsBehind_ = false;
-      if (view_) view_->itemsReplaced();
-    };
-    connect(model, &QAbstractItemModel::rowsRemoved, this, replaced);
-    connect(model, &QAbstractItemModel::rowsInserted, this, replaced);
-    connect(model, &QAbstractItemModel::modelReset, this, replaced);
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& first, const QModelIndex& last) {
-              if (view_) view_->itemsChanged(first.row(), last.row());
-            });
-  }
+void CardViewHost::open(int row) {
+  if (!view_) view_ = new CardView(parent_, cards_, work_, itemsBehind_);
+  view_->showCard(row);
+}
 
- private:
-  void open(int row) {
-    if (!view_) view_ = new CardView(window_, itemsBehind_);
-    view_->showCard(row);
-  }
-
-  MainWindow& window_;
-  QPointer<CardView> view_;
-  // A role selection's reload has not yet replaced the items.
-  bool itemsBehind_ = false;
-};
-
-}  // namespace
-
-void AttachCardView(MainWindow& window) { new CardViewHost(window); }
+void CardViewHost::roleChosen(const Text& role) {
+  itemsBehind_ = true;
+  if (view_) view_->roleChosen(role);
+}
 
 }  // namespace cb

@@ -2,6 +2,8 @@
 // a card opens it beside the main window: the card picture larger, the name
 // and the whole description, selectable and copyable, with the English
 // source beside a Chinese text that was translated or stored after "#FUGE#".
+// It takes the card as the card panel shows it; only the picture is read
+// again, larger.
 //
 // The view follows its card. When the item changes (a translation arrives)
 // it shows the new values; when a role selection replaces the items it moves
@@ -12,32 +14,35 @@
 #include <QDialog>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QPointer>
 
+#include "app/background_work.h"
+#include "app/card_panel.h"
 #include "base/types.h"
+#include "platform/ui/ico_listbox_ex.h"
 
 class QLabel;
 
 namespace cb {
 
-class MainWindow;
 class WholeTextView;
 
 class CardView : public QDialog {
   Q_OBJECT
 
  public:
-  // A hidden view over the window's CardList. itemsBehind: a role selection
-  // is still waiting for its reload to replace the items.
-  CardView(MainWindow& window, bool itemsBehind);
+  // A hidden view over the card panel's cards, beside `parent`. itemsBehind:
+  // a role selection is still waiting for its reload to replace the items.
+  CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work, bool itemsBehind);
   ~CardView() override;
 
-  // Shows item `row` (0-based) of CardList as card row + 1 of CurrentRole
+  // Shows item `row` (0-based) of CardList, card row + 1 of the role shown,
   // and brings the view to the front.
   void showCard(int row);
 
-  // A role was selected (CurrentRole already names it): the items still
-  // hold the previous role's cards until the reload replaces them.
-  void roleChosen();
+  // A role was selected: the items still hold the previous role's cards
+  // until the reload replaces them.
+  void roleChosen(const Text& role);
   // The list's items were removed, inserted or reset.
   void itemsReplaced();
   // Items first..last changed.
@@ -64,18 +69,19 @@ class CardView : public QDialog {
   void done(int result) override;
 
  private:
-  void loadCardFiles();
+  void loadPicture();
   void showItem();
   void showPicture();
 
-  MainWindow& window_;
+  QWidget& parent_;
+  const CardPanel& cards_;
+  BackgroundWork& work_;
   Text role_;
   int row_ = -1;
   bool itemsBehind_ = false;
   bool placed_ = false;
   bool showsSource_ = false;
   bool pictureLoading_ = false;
-  QString source_;  // English text of the card's description file
   QImage picture_;
   QFutureWatcher<QImage> watcher_;
 
@@ -87,9 +93,26 @@ class CardView : public QDialog {
   WholeTextView* sourceText_;
 };
 
-// Lets CardList open the card view: activating a card (double-click or
-// Enter) shows it, made on first use. Call once, after the role list's
-// selection handler is connected.
-void AttachCardView(MainWindow& window);
+// Opens the card view when CardList activates a card (double-click, Enter
+// or the card's menu) and keeps it informed of role selections and of the
+// card panel's changes. The view is made on first use.
+class CardViewHost : public QObject {
+ public:
+  CardViewHost(QWidget& parent, platform::IcoListboxEx* cardList, const CardPanel& cards,
+               BackgroundWork& work);
+
+  // Opens the view on item `row`.
+  void open(int row);
+  // A role was selected; its reload has not yet replaced the items.
+  void roleChosen(const Text& role);
+  CardView* view() const { return view_; }
+
+ private:
+  QWidget& parent_;
+  const CardPanel& cards_;
+  BackgroundWork& work_;
+  QPointer<CardView> view_;
+  bool itemsBehind_ = false;
+};
 
 }  // namespace cb

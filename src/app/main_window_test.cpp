@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, FormGeometryAndTheFirstLayoutOnTheStoredSize) {
   // roles, which ends at the bottom edge.
   const int row = RoleRowHeight(*w.roleList());
   EXPECT_GT(row, 96) << "a role's picture and title";
-  EXPECT_EQ(w.lastLayout().roleListHeight, row);
+  EXPECT_EQ(browser->lastLayout().roleListHeight, row);
   EXPECT_EQ(w.cardList()->geometry(), QRect(1, 31, 1101, 682 - 31 - row));
   EXPECT_EQ(w.roleList()->geometry(), QRect(0, 682 - row, 1101, row));
 }
@@ -194,11 +194,11 @@ TEST_F(MainWindowTest, SelectingARoleUpdatesBothCaptionsEvenWhenAlreadyCurrent) 
   EXPECT_EQ(platform::FromQString(w.windowTitle()), otherTitle);
   EXPECT_EQ(platform::FromQString(w.frameComponent()->title()), otherTitle);
 
-  const std::uint64_t before = LatestReload.load();
+  QTRY_VERIFY(!browser->cards().busy());
   w.setWindowTitle("changed");
   w.frameComponent()->setTitle("changed");
   QTest::mouseClick(w.roleList()->viewport(), Qt::LeftButton, {}, at);  // the same role again
-  EXPECT_EQ(LatestReload.load(), before + 1) << "a full reload starts again";
+  EXPECT_TRUE(browser->cards().busy()) << "a full reload starts again";
   EXPECT_EQ(platform::FromQString(w.windowTitle()), otherTitle);
   EXPECT_EQ(platform::FromQString(w.frameComponent()->title()), otherTitle);
 }

@@ -1,14 +1,19 @@
 // The role catalogue: one RoleList item per folder of "Configuration".
 #pragma once
 
+#include "app/background_work.h"
+#include "base/types.h"
+#include "platform/ui/ico_listbox_ex.h"
+
 namespace cb {
 
-class MainWindow;
-
-// Lists the role folders of <run directory>/Configuration in the order the
+// Lists the role folders of the configuration folder in the order the
 // folder search gives them (names beginning with "." are not roles), adds
 // one item per role with its picture "<folder>/<title>.jpg" and its title,
-// then makes item 0 current (nothing when the list is empty).
-void FillRoleList(MainWindow& window);
+// then makes item 0 current (nothing when the list is empty). The pictures
+// are decoded in the background; the first screenfuls are in place when this
+// returns, the rest reach their items later unless `run` is superseded first.
+void FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
+                  BackgroundWork& work, WorkRun& run);
 
 }  // namespace cb

@@ -1,11 +1,13 @@
 #include "app/start_up.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/browser.h"
 #include "app/browser_state.h"
-#include "app/main_window.h"
+#include "app/start_options.h"
 #include "files/run_directory.h"
 #include "platform/sys/process.h"
 #include "platform/ui/error_box.h"
@@ -13,13 +15,42 @@
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
 #include "text/fatal.h"
+#include "translate/translation_url.h"
 
 namespace cb {
 namespace {
 
+// How long the end of the program waits for background work: decodes end
+// within it; a request held up by a silent service is not waited for.
+constexpr std::chrono::milliseconds kExitWait{300};
+
+const QString kDataFolderKey = QStringLiteral("dataFolder");
+const QString kServiceKey = QStringLiteral("translationUrl");
+
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
+}
+
+std::optional<QString> Setting(const QSettings& settings, const QString& key) {
+  const QString value = settings.value(key).toString();
+  if (value.isEmpty()) return std::nullopt;
+  return value;
+}
+
+// The user's own settings file: <configuration folder>/card-browser/card-browser.conf.
+#define CB_USER_SETTINGS(name)                                                           \
+  QSettings name(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("card-browser"), \
+                 QStringLiteral("card-browser"))
+
+void Print(std::FILE* stream, const QString& text) {
+  if (!text.isEmpty()) std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+QStringList Arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
+  return arguments;
 }
 
 }  // namespace
@@ -32,7 +63,15 @@ void PresentFatalStop(const Text& caption, const Text& message) {
   platform::ShowErrorBox(platform::ToQString(caption), platform::ToQString(message));
 }
 
+
 int RunCardBrowser(int argc, char** argv) {
+  // The command line is read before anything else, so --help works without
+  // a display.
+  const CommandLineOutcome commandLine = ReadCommandLine(Arguments(argc, argv));
+  Print(stdout, commandLine.out);
+  Print(stderr, commandLine.err);
+  if (commandLine.exitStatus) return *commandLine.exitStatus;
+
   // Qt would abort without a display; say so plainly instead.
   if (!HasDisplay()) {
     std::fputs("card-browser: no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset)\n",
@@ -44,27 +83,52 @@ int RunCardBrowser(int argc, char** argv) {
   RegisterExitRoutine(ReleaseAtExit);
 
   QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("card-browser"));
   QApplication::setFont(platform::MakeFont(platform::DefaultFace(), 0));
   SetFatalPresenter(PresentFatalStop);
 
-  auto* window = new MainWindow(RunDirectory());
-  platform::OpenGuiGate(window);
-  window->raiseCreationEvents();
-  window->showInPlacement();
+  CB_USER_SETTINGS(settings);
+  StartSources sources;
+  sources.commandLine = commandLine.request;
+  if (const char* url = std::getenv(kServiceUrlVariable)) sources.environmentUrl = QString::fromLocal8Bit(url);
+  sources.remembered = {Setting(settings, kDataFolderKey), Setting(settings, kServiceKey)};
+  sources.runDirectory = RunDirectory();
+  sources.builtInUrl = TranslationUrl();
+  const StartChoice choice = ChooseStart(sources);
+
+  // Only what the user chooses in the window is remembered.
+  Browser::Options options{
+      .runDirectory = RunDirectory(),
+      .data = choice.data,
+      .serviceUrl = choice.serviceUrl,
+      .dataFolderChosen =
+          [](const Text& folder) {
+            CB_USER_SETTINGS(remembered);
+            remembered.setValue(kDataFolderKey, platform::ToQString(folder));
+          },
+      .serviceChosen =
+          [](const Text& url) {
+            CB_USER_SETTINGS(remembered);
+            remembered.setValue(kServiceKey, platform::ToQString(url));
+          },
+  };
+  auto* browser = new Browser(std::move(options));
+  platform::OpenGuiGate(&browser->window());
+  browser->raiseCreationEvents();
+  browser->showInPlacement();
   const int status = app.exec();
 
-  // Workers still running find the gate closed; then the widgets go, which
-  // drops their queued calls and wakes them.
+  // Workers still running find the gate closed and their posts dropped.
   platform::CloseGuiGate();
-  delete window;
   SetFatalPresenter(nullptr);
-  if (RunningReloads.load() > 0) {
-    // Background threads still running (a card panel run perhaps blocked in
-    // a request for minutes) would meet static destructors: end without
-    // waiting for them.
+  if (!browser->StopWork(kExitWait)) {
+    // Background work still running (a request perhaps held up for a
+    // minute) would meet the widgets' and statics' destructors: end without
+    // waiting for it.
     ReleaseAtExit();
     platform::ExitProcessNow(status);
   }
+  delete browser;
   return status;
 }
 

@@ -9,9 +9,11 @@ namespace cb {
 // QT_QPA_PLATFORM set and not empty.
 bool HasDisplay();
 
-// The whole program: run directory, exit routine, main window from its form,
-// creation events, shown maximised, message loop. Without a display it says
-// so in one line on stderr and returns 1. Returns the exit status.
+// The whole program: command line, run directory, exit routine, the browser
+// with its window from its form, creation events, shown maximised, message
+// loop. --help, --version and a refused command line end before any window;
+// without a display it says so in one line on stderr and returns 1. Returns
+// the exit status.
 int RunCardBrowser(int argc, char** argv);
 
 // The fatal stop's presenter: a modal box captioned as given, error icon,

@@ -14,7 +14,7 @@
 #include "platform/ui/ico_listbox_ex.h"
 #include "testing/browser_test_support.h"
 #include "testing/loopback_server.h"
-#include "testing/translation_endpoint.h"
+#include "testing/translation_service.h"
 #include "translate/translation_url.h"
 
 namespace cb {
@@ -29,10 +29,10 @@ using testsupport::RecordedRequest;
 // bodies from 0, and points the program's endpoint at itself while it lives.
 class RecordingService {
  public:
-  RecordingService() : previous_(testsupport::TranslationEndpoint::Set(server_.Url("/translate"))) {}
+  RecordingService() { PointTranslationsAt(server_.Url("/translate")); }
   ~RecordingService() {
     server_.Stop();
-    testsupport::TranslationEndpoint::Set(previous_);
+    StopPointingAt(server_.Url("/translate"));
   }
   RecordingService(const RecordingService&) = delete;
   RecordingService& operator=(const RecordingService&) = delete;
@@ -57,7 +57,6 @@ class RecordingService {
   std::mutex mutex_;
   std::map<std::string, std::size_t> numbers_;
   LoopbackServer server_{[this](const RecordedRequest& r) { return Answer(r); }, {.tls = true}};
-  std::string previous_;  // after server_, whose address replaces it
 };
 
 struct Card {
@@ -108,10 +107,7 @@ class WindowsNamesTest : public BrowserTest {
   // tear-down does, so that the next layout starts afresh.
   void CloseAndClear() {
     WaitForReloads();
-    platform::CloseGuiGate();
-    window.reset();
-    ReleaseAtExit();
-    CardTemplate = nullptr;
+    CloseBrowser();
     for (const auto& entry : fs::directory_iterator(temp.path())) fs::remove_all(entry.path());
   }
 

@@ -14,15 +14,8 @@
 #include "platform/ui/qt_text.h"
 #include "testing/browser_test_support.h"
 #include "testing/fake_translation_service.h"
-#include "testing/translation_endpoint.h"
-#include "translate/translation_url.h"
 
 namespace cb {
-
-// This test program's own endpoint: each test points it at its service, so
-// no fixed port is needed.
-Text TranslationUrl() { return Text(testsupport::TranslationEndpoint::Get()); }
-
 namespace e2e {
 namespace {
 
@@ -38,7 +31,7 @@ class TranslationService : public testsupport::FakeTranslationService {
                                   return "\xE8\xAF\x91 " + std::string(line);
                                 },
                                 .answerDelay = delay}) {
-    testsupport::TranslationEndpoint::Set(Url());
+    apptest::BrowserTest::PointAt(Url());
   }
 };
 
@@ -71,7 +64,8 @@ class RoleSelection : public apptest::BrowserTest {
     return true;
   }
   void ExpectReloadsEnd() {
-    ASSERT_TRUE(WaitUntil([] { return RunningReloads.load() == 0; })) << "a reload never ended";
+    ASSERT_TRUE(WaitUntil([&] { return !browser || !browser->cards().busy(); }))
+        << "a reload never ended";
   }
 
   // The role shown at start-up is the first the folder search gave; the other one.
@@ -133,7 +127,7 @@ TEST_F(RoleSelection, StartUpThenAClickReloadEveryCardAndTranslateThePendingOnes
 
   // When the last card's description is first shown (the end of the fill).
   Clock::time_point filled = Clock::time_point::max();
-  QObject::connect(window->cardList()->model(), &QAbstractItemModel::dataChanged, window.get(),
+  QObject::connect(window->cardList()->model(), &QAbstractItemModel::dataChanged, window,
                    [&](const QModelIndex& index) {
                      if (index.row() == 15 && !Shown(15, 3).isEmpty() && Shown(15, 3) != "<none>" &&
                          filled == Clock::time_point::max())
@@ -194,15 +188,13 @@ TEST_F(RoleSelection, ClosingDuringAReloadsTranslationsNeitherCrashesNorHangs) {
   ASSERT_TRUE(WaitUntil([&] { return service.Count() == atStart + 1; }, 30s));
 
   // The program's own closing order: the window closes, the message loop
-  // ends, the gate closes, then the widgets go.
+  // ends, the gate closes, the background work stops, then the widgets go.
   window->close();
-  platform::CloseGuiGate();
-  window.reset();
+  CloseBrowser();
   const auto closed = Clock::now();
   ExpectReloadsEnd();
   EXPECT_LT(Clock::now() - closed, 5s);
   EXPECT_EQ(service.Count(), atStart + 1) << "a reload went on asking after the window had gone";
-  CardTemplate = nullptr;
 }
 
 TEST_F(RoleSelection, ClosingDuringTheFillOfQuickSelectionsNeitherCrashesNorHangs) {
@@ -212,10 +204,8 @@ TEST_F(RoleSelection, ClosingDuringTheFillOfQuickSelectionsNeitherCrashesNorHang
   for (const char* role : {"Bravo", "Charlie", "Alpha", "Bravo"}) ClickRole(role);
   // No wait at all: the reload threads are in the middle of their fills.
   window->close();
-  platform::CloseGuiGate();
-  window.reset();
+  CloseBrowser();
   ExpectReloadsEnd();
-  CardTemplate = nullptr;
 }
 
 }  // namespace

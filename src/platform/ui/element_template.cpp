@@ -1,5 +1,6 @@
 #include "platform/ui/element_template.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ui/boxed_text.h"
@@ -80,6 +81,7 @@ void ControlSetElemAttribute_Imsge(TemplateHandle templ, int element, int left, 
   if (!layout) return;
   layout->kind = ElementLayout::Kind::Image;
   layout->rect = QRect(left, top, width, height);
+  NoteDrawnSide(std::max(width, height));
   templ->list()->templateChanged();
 }
 

@@ -9,6 +9,9 @@ namespace cb::platform {
 namespace {
 
 std::atomic<double> largestRatio{1.0};
+std::atomic<int> largestSide{0};
+// A bound no picture within the decode budget reaches.
+constexpr int kUnboundedSide = 1 << 16;
 
 qreal SaneRatio(qreal ratio) { return ratio > 0 ? ratio : 1.0; }
 
@@ -77,7 +80,9 @@ Picture Decode(const Bytes& imageBytes, const QSize& bound, Qt::AspectRatioMode 
 }  // namespace
 
 Picture LoadImageEx(const Bytes& imageBytes) {
-  const QSize side(kLargestDrawnSide, kLargestDrawnSide);
+  const int largest = LargestDrawnSide();
+  // Nothing drawn yet: as large as the decode budget allows.
+  const QSize side = largest > 0 ? QSize(largest, largest) : QSize(kUnboundedSide, kUnboundedSide);
   return Decode(imageBytes, DeviceSize(side, LargestScreenRatio()),
                 Qt::KeepAspectRatioByExpanding, 1.0);
 }
@@ -113,5 +118,13 @@ void NoteScreenRatio(qreal devicePixelRatio) {
 }
 
 qreal LargestScreenRatio() { return largestRatio.load(); }
+
+void NoteDrawnSide(int side) {
+  int seen = largestSide.load();
+  while (side > seen && !largestSide.compare_exchange_weak(seen, side)) {
+  }
+}
+
+int LargestDrawnSide() { return largestSide.load(); }
 
 }  // namespace cb::platform

@@ -34,10 +34,6 @@ struct PictureFit {
   Qt::AspectRatioMode aspect = Qt::IgnoreAspectRatio;
 };
 
-// The largest side any element or icon of the program is drawn at, in
-// logical pixels (the card frame's height).
-inline constexpr int kLargestDrawnSide = 359;
-
 // The most a decoder may allocate for one picture on its way to the kept
 // size. JPEG reduces by up to 8 while it decodes, so it is measured at that
 // reduction; other formats decode whole and are refused above it.
@@ -45,8 +41,9 @@ inline constexpr qint64 kDecodeBudgetBytes = qint64{32} << 20;
 
 // Decodes the bytes in any format Qt reads (JPEG, PNG, BMP, GIF, ...); empty
 // or undecodable bytes give an empty handle. The picture is bounded, aspect
-// kept, to cover a square of kLargestDrawnSide times the largest screen ratio
-// seen so far (see NoteScreenRatio). Safe on any thread.
+// kept, to cover a square of the largest drawn side noted so far times the
+// largest screen ratio (see NoteDrawnSide, NoteScreenRatio); before any side
+// is noted only the decode budget bounds it. Safe on any thread.
 Picture LoadImageEx(const Bytes& imageBytes);
 
 // The same, decoded scaled down (never up) to what the fit needs in device
@@ -69,5 +66,11 @@ Picture FitPictureToBox(const Picture& picture, const PictureFit& fit);
 // LoadImageEx bounds its pictures by the largest ratio recorded.
 void NoteScreenRatio(qreal devicePixelRatio);
 qreal LargestScreenRatio();
+
+// Records the side of a box pictures are drawn in, in logical pixels (element
+// templates and icon lists note theirs); the one-argument LoadImageEx covers
+// the largest recorded. Safe on any thread.
+void NoteDrawnSide(int side);
+int LargestDrawnSide();
 
 }  // namespace cb::platform

@@ -79,13 +79,14 @@ TEST(BoundedPictureTest, HugePicturesCostNoMoreThanTheirKeptSize) {
   // Made before measuring: only the decoding is measured.
   const Bytes real = RealHugeJpeg();
   const Bytes crafted = JpegClaiming(5600, 5600);
+  NoteDrawnSide(359);
   const long before = PeakResidentKib();
   for (int i = 0; i < 3; ++i) {
     Picture a = LoadImageEx(real, {QSize(235, 359), 2.0});
     Picture b = LoadImageEx(crafted, {QSize(235, 359), 2.0});
     Picture c = LoadImageEx(real);  // bounded by the largest drawn side
     ASSERT_TRUE(a && b && c);
-    EXPECT_EQ(c->size(), QSize(kLargestDrawnSide, kLargestDrawnSide) * LargestScreenRatio());
+    EXPECT_EQ(c->size(), QSize(LargestDrawnSide(), LargestDrawnSide()) * LargestScreenRatio());
   }
   EXPECT_FALSE(LoadImageEx(JpegClaiming(65000, 65000)));
   EXPECT_FALSE(LoadImageEx(JpegClaiming(65000, 65000), {QSize(190, 140), 1.0}));

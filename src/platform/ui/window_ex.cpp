@@ -8,15 +8,6 @@
 
 namespace cb::platform {
 
-QString TranslationProgressText(const TranslationProgress& progress) {
-  if (progress.total <= 0) return {};
-  const QString failed =
-      progress.failed > 0 ? QString::fromUtf8("%1 未译").arg(progress.failed) : QString();
-  if (progress.done + progress.failed >= progress.total) return failed;
-  const QString counts = QString::fromUtf8("翻译 %1/%2").arg(progress.done).arg(progress.total);
-  return failed.isEmpty() ? counts : counts + "  " + failed;
-}
-
 WindowEx::WindowEx(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   if (parent) parent->installEventFilter(this);
@@ -27,12 +18,11 @@ void WindowEx::setTitle(const QString& title) {
   update();
 }
 
-void WindowEx::setTranslationProgress(const TranslationProgress& progress) {
-  const QString text = TranslationProgressText(progress);
-  if (text == progressText_) return;
-  progressText_ = text;
+void WindowEx::setStatusText(const QString& text) {
+  if (text == statusText_) return;
+  statusText_ = text;
   update();
-  emit translationProgressChanged(text);
+  emit statusTextChanged(text);
 }
 
 bool WindowEx::eventFilter(QObject* watched, QEvent* event) {
@@ -70,11 +60,11 @@ void WindowEx::paintEvent(QPaintEvent*) {
   painter.setPen(QColor(0xF5, 0xF5, 0xF5));
   painter.setFont(MakeFont(DefaultFace(), 15));
   int progressWidth = 0;
-  if (!progressText_.isEmpty()) {
+  if (!statusText_.isEmpty()) {
     // The progress keeps its place at the right end; the title gives way.
     const QRect progress(0, 0, width() - 8, height());
-    painter.drawText(progress, Qt::AlignRight | Qt::AlignVCenter, progressText_);
-    progressWidth = painter.fontMetrics().horizontalAdvance(progressText_) + 16;
+    painter.drawText(progress, Qt::AlignRight | Qt::AlignVCenter, statusText_);
+    progressWidth = painter.fontMetrics().horizontalAdvance(statusText_) + 16;
   }
   const QRect text(emblem.right() + 8, 0, width() - emblem.right() - 16 - progressWidth, height());
   painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,10 +1,10 @@
-#include "platform/ui/picture_cache.h"
+#include "app/card_picture_store.h"
 
 #include <QImage>
 #include <algorithm>
 #include <cstring>
 
-namespace cb::platform {
+namespace cb {
 namespace {
 
 std::uint64_t RotateLeft(std::uint64_t value, int bits) {
@@ -43,9 +43,9 @@ void Fingerprint(std::string_view data, std::uint64_t& first, std::uint64_t& sec
 
 }  // namespace
 
-PictureCache::PictureCache(PictureCacheLimits limits) : limits_(limits) {}
+CardPictureStore::CardPictureStore(CardPictureStoreLimits limits) : limits_(limits) {}
 
-PictureCache::Key PictureCache::KeyOf(const Bytes& bytes, const PictureFit& fit) {
+CardPictureStore::Key CardPictureStore::KeyOf(const Bytes& bytes, const platform::PictureFit& fit) {
   Key key;
   Fingerprint(bytes.view(), key.first, key.second);
   key.length = bytes.size();
@@ -56,8 +56,8 @@ PictureCache::Key PictureCache::KeyOf(const Bytes& bytes, const PictureFit& fit)
   return key;
 }
 
-Picture PictureCache::Get(const Bytes& bytes, const PictureFit& fit,
-                          const std::function<Picture()>& make) {
+platform::Picture CardPictureStore::Get(const Bytes& bytes, const platform::PictureFit& fit,
+                          const std::function<platform::Picture()>& make) {
   if (bytes.size() < limits_.smallestBytes) return make();
   const Key key = KeyOf(bytes, fit);
   {
@@ -69,7 +69,7 @@ Picture PictureCache::Get(const Bytes& bytes, const PictureFit& fit,
       return found->picture;
     }
   }
-  Picture made = make();
+  platform::Picture made = make();
   if (!made || made->isNull()) return made;
   const qint64 size = made->sizeInBytes();
   if (size > limits_.keptImageBytes) return made;
@@ -86,7 +86,7 @@ Picture PictureCache::Get(const Bytes& bytes, const PictureFit& fit,
   return made;
 }
 
-void PictureCache::Clear() {
+void CardPictureStore::Clear() {
   std::list<Entry> gone;
   {
     std::lock_guard lock(mutex_);
@@ -95,21 +95,14 @@ void PictureCache::Clear() {
   }
 }
 
-qint64 PictureCache::keptImageBytes() const {
+qint64 CardPictureStore::keptImageBytes() const {
   std::lock_guard lock(mutex_);
   return keptBytes_;
 }
 
-int PictureCache::keptCount() const {
+int CardPictureStore::keptCount() const {
   std::lock_guard lock(mutex_);
   return static_cast<int>(entries_.size());
 }
 
-PictureCache& CardPictureCache() {
-  // Never destroyed: loading threads the program's end leaves running may
-  // still ask it.
-  static PictureCache* const cache = new PictureCache;
-  return *cache;
-}
-
-}  // namespace cb::platform
+}  // namespace cb

@@ -12,9 +12,9 @@
 #include "base/types.h"
 #include "platform/ui/picture.h"
 
-namespace cb::platform {
+namespace cb {
 
-struct PictureCacheLimits {
+struct CardPictureStoreLimits {
   // Bytes shorter than this decode quickly and are never kept.
   std::size_t smallestBytes = std::size_t{512} << 10;
   // The most picture memory (the kept images' own bytes) held at once; the
@@ -25,9 +25,9 @@ struct PictureCacheLimits {
 // A thread-safe store of pictures by the bytes they were made from (a
 // fingerprint of the whole content and its length, not a file name, so an
 // edited file is made again) and the fit they were made for.
-class PictureCache {
+class CardPictureStore {
  public:
-  explicit PictureCache(PictureCacheLimits limits = {});
+  explicit CardPictureStore(CardPictureStoreLimits limits = {});
 
   // The picture make() gives for these bytes and this fit: the kept one when
   // the same bytes were made for the same fit before, otherwise make()'s,
@@ -35,7 +35,7 @@ class PictureCache {
   // picture is not empty. make() runs outside the lock, so two threads may
   // make the same picture at once; both get a correct picture. Safe on any
   // thread.
-  Picture Get(const Bytes& bytes, const PictureFit& fit, const std::function<Picture()>& make);
+  platform::Picture Get(const Bytes& bytes, const platform::PictureFit& fit, const std::function<platform::Picture()>& make);
 
   // Gives up every kept picture (what items show stays).
   void Clear();
@@ -55,19 +55,16 @@ class PictureCache {
   };
   struct Entry {
     Key key;
-    Picture picture;
+    platform::Picture picture;
     qint64 bytes = 0;
   };
 
-  static Key KeyOf(const Bytes& bytes, const PictureFit& fit);
+  static Key KeyOf(const Bytes& bytes, const platform::PictureFit& fit);
 
-  const PictureCacheLimits limits_;
+  const CardPictureStoreLimits limits_;
   mutable std::mutex mutex_;
   std::list<Entry> entries_;  // most recently used first
   qint64 keptBytes_ = 0;
 };
 
-// The program's store for card pictures and the card frame.
-PictureCache& CardPictureCache();
-
-}  // namespace cb::platform
+}  // namespace cb

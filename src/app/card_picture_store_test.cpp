@@ -1,4 +1,4 @@
-#include "platform/ui/picture_cache.h"
+#include "app/card_picture_store.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace cb::platform {
+namespace cb {
 namespace {
 
 constexpr std::size_t kBig = 4096;
@@ -20,34 +20,34 @@ Bytes FileOf(char fill, std::size_t length = kBig) { return Bytes(std::string(le
 struct Maker {
   int calls = 0;
   QSize size{10, 10};
-  Picture operator()() {
+  platform::Picture operator()() {
     ++calls;
     return std::make_shared<const QImage>(size, QImage::Format_ARGB32);
   }
 };
 
-PictureCacheLimits SmallLimits() { return {.smallestBytes = 1024, .keptImageBytes = 1000}; }
+CardPictureStoreLimits SmallLimits() { return {.smallestBytes = 1024, .keptImageBytes = 1000}; }
 
-const PictureFit kCard{QSize(190, 140), 1.0};
+const platform::PictureFit kCard{QSize(190, 140), 1.0};
 
-TEST(PictureCacheTest, TheSameBytesForTheSameFitAreMadeOnce) {
-  PictureCache cache(SmallLimits());
+TEST(CardPictureStoreTest, TheSameBytesForTheSameFitAreMadeOnce) {
+  CardPictureStore cache(SmallLimits());
   Maker maker;
-  const Picture first = cache.Get(FileOf('a'), kCard, std::ref(maker));
-  const Picture again = cache.Get(FileOf('a'), kCard, std::ref(maker));
+  const platform::Picture first = cache.Get(FileOf('a'), kCard, std::ref(maker));
+  const platform::Picture again = cache.Get(FileOf('a'), kCard, std::ref(maker));
   EXPECT_EQ(maker.calls, 1);
   EXPECT_EQ(first.get(), again.get());
   EXPECT_EQ(cache.keptCount(), 1);
   EXPECT_EQ(cache.keptImageBytes(), 400);
 }
 
-TEST(PictureCacheTest, AnythingThatDiffersIsMadeAgain) {
+TEST(CardPictureStoreTest, AnythingThatDiffersIsMadeAgain) {
   const Bytes changedAtTheEnd(std::string(kBig - 1, 'a') + "b");
   const Bytes changedInTheMiddle(std::string(kBig / 2, 'a') + "b" + std::string(kBig / 2 - 1, 'a'));
   struct Case {
     const char* name;
     Bytes bytes;
-    PictureFit fit;
+    platform::PictureFit fit;
   };
   const Case cases[] = {
       {"last byte changed", changedAtTheEnd, kCard},
@@ -59,7 +59,7 @@ TEST(PictureCacheTest, AnythingThatDiffersIsMadeAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PictureCache cache({.smallestBytes = 1024, .keptImageBytes = 100000});
+    CardPictureStore cache({.smallestBytes = 1024, .keptImageBytes = 100000});
     Maker maker;
     cache.Get(FileOf('a'), kCard, std::ref(maker));
     cache.Get(c.bytes, c.fit, std::ref(maker));
@@ -67,8 +67,8 @@ TEST(PictureCacheTest, AnythingThatDiffersIsMadeAgain) {
   }
 }
 
-TEST(PictureCacheTest, SmallFilesAndEmptyPicturesAreNeverKept) {
-  PictureCache cache(SmallLimits());
+TEST(CardPictureStoreTest, SmallFilesAndEmptyPicturesAreNeverKept) {
+  CardPictureStore cache(SmallLimits());
   Maker maker;
   cache.Get(FileOf('s', 1023), kCard, std::ref(maker));
   cache.Get(FileOf('s', 1023), kCard, std::ref(maker));
@@ -76,7 +76,7 @@ TEST(PictureCacheTest, SmallFilesAndEmptyPicturesAreNeverKept) {
   int emptyCalls = 0;
   const auto none = [&] {
     ++emptyCalls;
-    return Picture();
+    return platform::Picture();
   };
   EXPECT_FALSE(cache.Get(FileOf('e'), kCard, none));
   EXPECT_FALSE(cache.Get(FileOf('e'), kCard, none));
@@ -84,8 +84,8 @@ TEST(PictureCacheTest, SmallFilesAndEmptyPicturesAreNeverKept) {
   EXPECT_EQ(cache.keptCount(), 0);
 }
 
-TEST(PictureCacheTest, TheLeastRecentlyUsedGoFirstAndNothingTooBigIsKept) {
-  PictureCache cache(SmallLimits());  // 1000 bytes: two 10 x 10 pictures
+TEST(CardPictureStoreTest, TheLeastRecentlyUsedGoFirstAndNothingTooBigIsKept) {
+  CardPictureStore cache(SmallLimits());  // 1000 bytes: two 10 x 10 pictures
   Maker maker;
   cache.Get(FileOf('a'), kCard, std::ref(maker));
   cache.Get(FileOf('b'), kCard, std::ref(maker));
@@ -111,8 +111,8 @@ TEST(PictureCacheTest, TheLeastRecentlyUsedGoFirstAndNothingTooBigIsKept) {
   EXPECT_EQ(cache.keptImageBytes(), 0);
 }
 
-TEST(PictureCacheTest, ThreadsAskingAtOnceAllGetThePicture) {
-  PictureCache cache({.smallestBytes = 1024, .keptImageBytes = 1 << 20});
+TEST(CardPictureStoreTest, ThreadsAskingAtOnceAllGetThePicture) {
+  CardPictureStore cache({.smallestBytes = 1024, .keptImageBytes = 1 << 20});
   std::atomic<int> made{0};
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
@@ -120,7 +120,7 @@ TEST(PictureCacheTest, ThreadsAskingAtOnceAllGetThePicture) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 200; ++i) {
         const char fill = static_cast<char>('a' + (i + t) % 8);
-        const Picture p = cache.Get(FileOf(fill), kCard, [&] {
+        const platform::Picture p = cache.Get(FileOf(fill), kCard, [&] {
           ++made;
           QImage image(4, 4, QImage::Format_ARGB32);
           image.fill(static_cast<uint>(fill));
@@ -136,4 +136,4 @@ TEST(PictureCacheTest, ThreadsAskingAtOnceAllGetThePicture) {
 }
 
 }  // namespace
-}  // namespace cb::platform
+}  // namespace cb

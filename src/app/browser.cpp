@@ -1,0 +1,267 @@
+#include "app/browser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/browser_state.h"
+#include "app/role_catalogue.h"
+#include "app/settings_dialog.h"
+#include "platform/ui/qt_text.h"
+
+namespace cb {
+namespace {
+
+constexpr int kPlacementMaximised = 3;
+
+// The local folder a drop carries, if it carries exactly one thing.
+QString DroppedFolder(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+  const QUrl url = mime->urls().front();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+Browser::Browser(Options options)
+    : options_(std::move(options)), window_(std::make_unique<MainWindow>()) {
+  MainWindow& w = *window_;
+  cards_ = new CardPanel({w.cardList(), w.frameComponent()}, work_, pictureStore_, &w);
+  cards_->setData(options_.data);
+  cards_->setServiceUrl(options_.serviceUrl);
+  cardView_ = new CardViewHost(w, w.cardList(), *cards_, work_);
+  connect(w.roleList(), &platform::IcoListboxEx::itemSelected, this, [this] { OnRoleSelected(); });
+  connect(&w, &MainWindow::resized, this, [this] {
+    if (created_) OnMainWindowResized();
+  });
+  AddCommands();
+}
+
+Browser::~Browser() {
+  work_.Stop(std::chrono::milliseconds::max());
+  window_->cardList()->removeEventFilter(this);
+  window_->removeEventFilter(this);
+  window_.reset();
+  CardTemplate = nullptr;
+}
+
+// The window's start-up story: creation complete, then size changed.
+void Browser::raiseCreationEvents() {
+  OnMainWindowCreated();
+  created_ = true;
+  OnMainWindowResized();
+}
+
+void Browser::showInPlacement() { window_->showInPlacement(); }
+
+void Browser::OnMainWindowCreated() {
+  MainWindow& w = *window_;
+  w.placement = kPlacementMaximised;
+  FillRoleList(w.roleList(), options_.data.configuration, work_, roleRuns_);
+  platform::InsertItem_IcoListboxEx(w.cardList(), std::nullopt, kCardCount);
+  CurrentRole = CurrentRoleTitle();
+  ShowRoleInCaptions();
+  cards_->SetUpCardTemplate();
+  cards_->FillCardsAtStartup(CurrentRole);
+  ShowHintWhenEmpty();
+}
+
+void Browser::OnMainWindowResized() {
+  MainWindow& w = *window_;
+  platform::IcoListboxEx* cardList = w.cardList();
+  platform::IcoListboxEx* roleList = w.roleList();
+  lastLayout_ = ComputeListLayout(w.frameGeometry().width(), w.height(), cardList->y(),
+                                  w.storedCardHeight(), RoleRowHeight(*roleList));
+  cardList->resize(lastLayout_.cardListWidth, lastLayout_.cardListHeight);
+  roleList->setGeometry(roleList->x(), lastLayout_.roleListTop, lastLayout_.roleListWidth,
+                        lastLayout_.roleListHeight);
+  if (hint_) hint_->setGeometry(cardList->geometry());
+}
+
+void Browser::OnRoleSelected() {
+  CurrentRole = CurrentRoleTitle();
+  ShowRoleInCaptions();
+  cardView_->roleChosen(CurrentRole);
+  cards_->ReloadCards(CurrentRole);
+}
+
+void Browser::ShowRoleInCaptions() {
+  const QString caption = platform::ToQString(CurrentRole);
+  window_->setWindowTitle(caption);
+  window_->frameComponent()->setTitle(caption);
+}
+
+// The current item's title, empty when the list has none.
+Text Browser::CurrentRoleTitle() const {
+  platform::IcoListboxEx* roles = window_->roleList();
+  return platform::GetItemTitle_IcoListboxEx(roles, roles->currentItem());
+}
+
+void Browser::OpenData(const DataPaths& data) {
+  options_.data = data;
+  cards_->Supersede();
+  cards_->setData(data);
+  MainWindow& w = *window_;
+  platform::DeleteItem_IcoListboxEx(w.roleList(), -1, 1);
+  FillRoleList(w.roleList(), data.configuration, work_, roleRuns_);
+  CurrentRole = CurrentRoleTitle();
+  ShowRoleInCaptions();
+  cardView_->roleChosen(CurrentRole);
+  cards_->ReloadCards(CurrentRole);
+  ShowHintWhenEmpty();
+  OnMainWindowResized();
+}
+
+void Browser::UseService(const Text& serviceUrl) {
+  options_.serviceUrl = serviceUrl;
+  cards_->setServiceUrl(serviceUrl);
+}
+
+bool Browser::StopWork(std::chrono::milliseconds bound) { return work_.Stop(bound); }
+
+// With no roles the card area says which folder was read and how to open
+// another; the captions, lists and cards stay as they are.
+void Browser::ShowHintWhenEmpty() {
+  const bool empty = window_->roleList()->itemCount() == 0;
+  if (!empty) {
+    if (hint_) hint_->hide();
+    return;
+  }
+  if (!hint_) {
+    hint_ = new QLabel(window_.get());
+    hint_->setObjectName(QStringLiteral("emptyHint"));
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setWordWrap(true);
+    hint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  hint_->setText(QStringLiteral("这里没有角色：%1 中没有角色文件夹。\n\n"
+                                "按 Ctrl+O 打开另一个数据文件夹，\n"
+                                "或在命令行中指定：card-browser 数据文件夹")
+                     .arg(platform::ToQString(options_.data.configuration)));
+  hint_->setGeometry(window_->cardList()->geometry());
+  hint_->show();
+  hint_->raise();
+}
+
+void Browser::ChooseDataFolder() {
+  const QString folder = QFileDialog::getExistingDirectory(
+      window_.get(), QStringLiteral("打开数据文件夹"),
+      platform::ToQString(DataFolderOf(options_.data)));
+  if (folder.isEmpty()) return;
+  const Text chosen = platform::FromQString(folder);
+  const std::optional<DataPaths> data = DataOfFolder(chosen, options_.runDirectory);
+  if (!data) return;
+  OpenData(*data);
+  if (options_.dataFolderChosen) options_.dataFolderChosen(chosen);
+}
+
+void Browser::OpenSettings() {
+  SettingsDialog dialog(*window_, work_, options_.serviceUrl);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const Text url = dialog.serviceUrl();
+  if (url == options_.serviceUrl) return;
+  UseService(url);
+  if (options_.serviceChosen) options_.serviceChosen(url);
+}
+
+void Browser::CopyCard(int row) {
+  const ShownCard* card = cards_->shownCard(row);
+  if (!card) return;
+  QApplication::clipboard()->setText(card->name + QStringLiteral("\n") + card->description);
+}
+
+void Browser::AddCommands() {
+  MainWindow& w = *window_;
+  auto* open = new QAction(QStringLiteral("打开数据文件夹…"), &w);
+  open->setShortcut(QKeySequence::Open);
+  open->setShortcutContext(Qt::WindowShortcut);
+  connect(open, &QAction::triggered, this, [this] { ChooseDataFolder(); });
+  auto* settings = new QAction(QStringLiteral("设置…"), &w);
+  settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+  settings->setShortcutContext(Qt::WindowShortcut);
+  connect(settings, &QAction::triggered, this, [this] { OpenSettings(); });
+  auto* view = new QAction(QStringLiteral("查看卡牌"), &w);
+  view->setShortcut(QKeySequence(Qt::Key_Return));
+  view->setShortcutContext(Qt::WidgetShortcut);
+  connect(view, &QAction::triggered, this, [this] {
+    const int row = window_->cardList()->currentItem();
+    if (row >= 0) cardView_->open(row);
+  });
+  auto* copy = new QAction(QStringLiteral("复制"), &w);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, [this] { CopyCard(window_->cardList()->currentItem()); });
+  w.addAction(open);
+  w.addAction(settings);
+  // Enter and Ctrl+C reach the card list itself (see eventFilter): its own
+  // copy would take the name alone.
+  w.cardList()->installEventFilter(this);
+
+  // Both lists offer the data folder and the settings; a card also offers
+  // its view and copying.
+  for (platform::IcoListboxEx* list : {w.roleList(), w.cardList()}) {
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list, open, settings, view, copy](QPoint at) {
+      QMenu menu(list);
+      if (list == window_->cardList()) {
+        const QModelIndex index = list->indexAt(at);
+        if (index.isValid() && cards_->shownCard(index.row())) {
+          list->setCurrentIndex(index);
+          menu.addAction(view);
+          menu.addAction(copy);
+          menu.addSeparator();
+        }
+      }
+      menu.addAction(open);
+      menu.addAction(settings);
+      menu.exec(list->viewport()->mapToGlobal(at));
+    });
+  }
+
+  // A folder dropped on the window is opened.
+  w.setAcceptDrops(true);
+  w.installEventFilter(this);
+}
+
+bool Browser::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_->cardList() &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Copy)) {
+      if (event->type() == QEvent::KeyPress) CopyCard(window_->cardList()->currentItem());
+      event->accept();
+      return true;
+    }
+  }
+  if (watched == window_.get()) {
+    if (event->type() == QEvent::DragEnter) {
+      auto* drag = static_cast<QDragEnterEvent*>(event);
+      if (!DroppedFolder(drag->mimeData()).isEmpty()) drag->acceptProposedAction();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString folder = DroppedFolder(drop->mimeData());
+      if (const std::optional<DataPaths> data =
+              folder.isEmpty() ? std::nullopt
+                               : DataOfFolder(platform::FromQString(folder), options_.runDirectory)) {
+        drop->acceptProposedAction();
+        OpenData(*data);
+        if (options_.dataFolderChosen) options_.dataFolderChosen(platform::FromQString(folder));
+      }
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace cb

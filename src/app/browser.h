@@ -1,0 +1,111 @@
+// The card browser put together: the main window from its form, the
+// features that work on its components (role catalogue, card panel, card
+// view, the data-folder and settings commands) and the background work they
+// share. Its three handlers are the window's start-up story.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "app/background_work.h"
+#include "app/card_panel.h"
+#include "app/card_picture_store.h"
+#include "app/card_view.h"
+#include "app/data_folder.h"
+#include "app/list_layout.h"
+#include "app/main_window.h"
+#include "base/types.h"
+
+class QLabel;
+
+namespace cb {
+
+class Browser : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    // The program's own folder: the frame picture is taken from beside it
+    // when a data folder has none.
+    Text runDirectory{};
+    DataPaths data{};
+    // The translation service's whole URL.
+    Text serviceUrl{};
+    // Called when the user opens another data folder or sets another
+    // service in the window, to remember the choice.
+    std::function<void(const Text& dataFolder)> dataFolderChosen{};
+    std::function<void(const Text& serviceUrl)> serviceChosen{};
+  };
+
+  // The window from its form, hidden, and its features; nothing read yet.
+  explicit Browser(Options options);
+  // Stops the background work (waiting for it), then the window goes.
+  ~Browser() override;
+
+  // Raises, in this order, creation complete (OnMainWindowCreated) and size
+  // changed (OnMainWindowResized); position changed is not handled.
+  void raiseCreationEvents();
+  // Shows the window in the placement the creation handler chose.
+  void showInPlacement();
+
+  // Reads another data folder as the start-up does, superseding everything
+  // still in flight for the previous one.
+  void OpenData(const DataPaths& data);
+  // Asks the given service from now on.
+  void UseService(const Text& serviceUrl);
+
+  // Stops the background work within the bound (see BackgroundWork::Stop).
+  bool StopWork(std::chrono::milliseconds bound);
+
+  MainWindow& window() { return *window_; }
+  CardPanel& cards() { return *cards_; }
+  CardViewHost& cardViewHost() { return *cardView_; }
+  BackgroundWork& work() { return work_; }
+  const DataPaths& data() const { return options_.data; }
+  const Text& serviceUrl() const { return options_.serviceUrl; }
+  const ListLayout& lastLayout() const { return lastLayout_; }
+  // The hint shown over the card area when there are no roles (null: none).
+  QLabel* emptyHint() const { return hint_; }
+
+  // Asks for a data folder with the folder chooser, then opens it.
+  void ChooseDataFolder();
+  // Opens the settings dialog.
+  void OpenSettings();
+  // Copies card `row`'s name and description as shown to the clipboard.
+  void CopyCard(int row);
+
+ private:
+  // Creation complete: maximised placement, roles listed, 16 empty cards,
+  // CurrentRole and both captions from the current role, then the card
+  // template and the start-up card fill (its translations follow in the
+  // background).
+  void OnMainWindowCreated();
+  // Size changed: both lists as wide as the window's outer width, RoleList
+  // below CardList down to the client area's bottom edge, at least one full
+  // row of roles high where the window allows (CardList scrolls meanwhile).
+  void OnMainWindowResized();
+  // A role chosen: CurrentRole and both captions, then a reload.
+  void OnRoleSelected();
+
+  void ShowRoleInCaptions();
+  Text CurrentRoleTitle() const;
+  void ShowHintWhenEmpty();
+  void AddCommands();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  Options options_;
+  // Declared first, destroyed last: workers may still use what follows
+  // until it has stopped.
+  BackgroundWork work_;
+  CardPictureStore pictureStore_;
+  WorkRun roleRuns_;
+  std::unique_ptr<MainWindow> window_;
+  CardPanel* cards_ = nullptr;
+  CardViewHost* cardView_ = nullptr;
+  QLabel* hint_ = nullptr;
+  ListLayout lastLayout_;
+  bool created_ = false;
+};
+
+}  // namespace cb
