@@ -52,8 +52,8 @@ cb::Text Read(const std::string_view reply, cb::JsonEngine& spare) {
 }  // namespace
 
 // Each run touches thousands of the engine's edges, and libFuzzer's entropic
-// scheduling then spends nine tenths of the time on its feature bookkeeping:
-// it is off unless the command line asks for it.
+// scheduling then spends about half the time on its feature bookkeeping: it
+// is off unless the command line asks for it.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static std::vector<char*> args;
   static char entropicOff[] = "-entropic=0";
