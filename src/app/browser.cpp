@@ -83,7 +83,7 @@ void Browser::OnMainWindowResized() {
   cardList->resize(lastLayout_.cardListWidth, lastLayout_.cardListHeight);
   roleList->setGeometry(roleList->x(), lastLayout_.roleListTop, lastLayout_.roleListWidth,
                         lastLayout_.roleListHeight);
-  if (hint_) hint_->setGeometry(cardList->geometry());
+  if (hint_) PlaceHint();
 }
 
 void Browser::OnRoleSelected() {
@@ -142,14 +142,27 @@ void Browser::ShowHintWhenEmpty() {
     hint_->setWordWrap(true);
     hint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hint_->setAutoFillBackground(true);
+    hint_->setFrameShape(QFrame::StyledPanel);
+    hint_->setMargin(16);
   }
   hint_->setText(QStringLiteral("这里没有角色：%1 中没有角色文件夹。\n\n"
                                 "按 Ctrl+O 打开另一个数据文件夹，\n"
                                 "或在命令行中指定：card-browser 数据文件夹")
                      .arg(platform::ToQString(options_.data.configuration)));
-  hint_->setGeometry(window_->cardList()->geometry());
+  PlaceHint();
   hint_->show();
   hint_->raise();
+}
+
+// In the middle of the card area, as large as its words.
+void Browser::PlaceHint() {
+  const QRect area = window_->cardList()->geometry();
+  hint_->setMaximumWidth(std::max(200, area.width() - 40));
+  hint_->adjustSize();
+  QRect box(QPoint(), hint_->size());
+  box.moveCenter(area.center());
+  hint_->setGeometry(box);
 }
 
 void Browser::ChooseDataFolder() {

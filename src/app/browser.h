@@ -91,6 +91,7 @@ class Browser : public QObject {
   void ShowRoleInCaptions();
   Text CurrentRoleTitle() const;
   void ShowHintWhenEmpty();
+  void PlaceHint();
   void AddCommands();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
