@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/start_options.h"
 #include "platform/codepage/codepage.h"
 #include "testing/child_process.h"
 #include "testing/fake_translation_service.h"
@@ -391,8 +392,14 @@ Launch LaunchToFirstPaint(const fs::path& program, const std::vector<std::string
   ScratchFolder outputs("cb-launch");
   const auto out = outputs.path() / "stdout";
   const auto err = outputs.path() / "stderr";
+  // The program reads the run folder beside it and the service it was built
+  // with: no service named in this environment, no choice remembered in the
+  // user's settings (its configuration folder is an empty one of its own).
+  std::vector<std::string> entries = {kServiceUrlVariable,
+                                      "XDG_CONFIG_HOME=" + (outputs.path() / "config").string()};
+  entries.insert(entries.end(), environment.begin(), environment.end());
   const long long launched = MonotonicNs();
-  testsupport::ChildProcess child(program, testsupport::EnvironmentWith(Changes(environment)), program.parent_path(),
+  testsupport::ChildProcess child(program, testsupport::EnvironmentWith(Changes(entries)), program.parent_path(),
                           out, err);
   Launch launch;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);

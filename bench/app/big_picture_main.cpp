@@ -39,13 +39,13 @@ int TimeRoleSwitches(int argc, char** argv, int switches) {
   bench::OpenWindow open(fs::current_path());
   cb::MainWindow& window = open.window();
   bench::RunEventsFor(1000ms);
-  bench::RunEventsUntil([] { return bench::RunningReloadCount() == 0; });
+  bench::RunEventsUntil([&open] { return open.Settled(); });
   const int roles = window.roleList()->itemCount();
   for (int i = 1; i <= switches && roles > 1; ++i) {
     const double ms = bench::TimeRoleSwitch(window, i % roles, 120s);
     std::printf("role-switch-ms %.2f\n", ms);
     std::fflush(stdout);
-    bench::RunEventsUntil([] { return bench::RunningReloadCount() == 0; });
+    bench::RunEventsUntil([&open] { return open.Settled(); });
     bench::RunEventsFor(200ms);
   }
   return 0;

@@ -41,13 +41,12 @@ double SecondsSince(Clock::time_point start) {
 int MeasureStalls(int argc, char** argv, int rounds) {
   cb::testsupport::FakeTranslationService service(
       {.glossary = cb::testsupport::ReadGlossary(cb::testsupport::SampleGlossaryPath())});
-  bench::SetTranslationEndpoint(service.Url());
   QApplication app(argc, argv);
-  bench::OpenWindow open(fs::current_path());
+  bench::OpenWindow open(fs::current_path(), service.Url());
   cb::MainWindow& window = open.window();
   bench::RunEventsFor(1000ms);  // shown, painted, settled
   const int roleCount = window.roleList()->itemCount();
-  const auto reloadsDone = [] { return bench::RunningReloadCount() == 0; };
+  const auto reloadsDone = [&open] { return open.Settled(); };
   bench::RunEventsUntil(reloadsDone);
 
   bench::TickGaps ticks;

@@ -8,24 +8,13 @@
 #include <time.h>
 
 #include "app/browser_state.h"
+#include "app/data_folder.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/gui_gate.h"
-#include "testing/translation_endpoint.h"
 #include "text/local.h"
-#include "translate/translation_url.h"
-
-namespace cb {
-
-// The benchmark's endpoint: its own stand-in service (linked as an object,
-// so it takes the place of the build's constant).
-Text TranslationUrl() { return Text(testsupport::TranslationEndpoint::Get()); }
-
-}  // namespace cb
 
 namespace cb::bench {
-
-void SetTranslationEndpoint(const std::string& url) { testsupport::TranslationEndpoint::Set(url); }
 
 namespace {
 
@@ -111,20 +100,25 @@ void RunEventsFor(std::chrono::milliseconds span) {
   RunEventsUntil([&] { return Clock::now() >= until; });
 }
 
-int RunningReloadCount() { return RunningReloads.load(); }
-
-OpenWindow::OpenWindow(const std::filesystem::path& folder) {
+OpenWindow::OpenWindow(const std::filesystem::path& folder, const std::string& serviceUrl) {
   QApplication::setFont(platform::MakeFont(platform::DefaultFace(), 0));
-  window_ = new MainWindow(LocalText(folder.string()));
-  platform::OpenGuiGate(window_);
-  window_->raiseCreationEvents();
-  window_->showInPlacement();
+  const Text runDirectory = LocalText(folder.string());
+  browser_ = std::make_unique<Browser>(Browser::Options{
+      .runDirectory = runDirectory,
+      .data = DataBeside(runDirectory),
+      .serviceUrl = Text(serviceUrl),
+  });
+  platform::OpenGuiGate(&browser_->window());
+  browser_->raiseCreationEvents();
+  browser_->showInPlacement();
 }
 
+// The gate closed, then the browser goes: it stops its background work,
+// waiting for what still runs, before the window does.
 OpenWindow::~OpenWindow() {
   platform::CloseGuiGate();
-  delete window_;
-  RunEventsUntil([] { return RunningReloads.load() == 0; }, std::chrono::seconds(30));
+  browser_.reset();
+  ReleaseAtExit();
 }
 
 void ClickRole(MainWindow& window, int index) {

@@ -1,6 +1,6 @@
-// In-process measurements of the real main window: the window's thread's
+// In-process measurements of the real browser: the window's thread's
 // stalls (gaps between the ticks of a 1 ms timer on it), event-loop helpers,
-// the window opened over a run folder, role clicks and the moment the card
+// the browser opened over a run folder, role clicks and the moment the card
 // list holds a whole role again.
 #pragma once
 
@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "app/browser.h"
 #include "app/main_window.h"
 
 namespace cb::bench {
 
 using Clock = std::chrono::steady_clock;
 
-// The translation endpoint of an in-process benchmark (its own stand-in).
-void SetTranslationEndpoint(const std::string& url);
+// Where a browser asks for translations when the benchmark runs no service
+// of its own: nothing listens there, so every request fails at once.
+inline constexpr char kNoService[] = "https://127.0.0.1:9/none";
 
 // Gaps between the ticks of a 1 ms timer on the window's thread, in ms: on
 // the wall clock, and in the thread's own CPU time (what the thread itself
@@ -61,21 +63,23 @@ void RunEventsUntil(const std::function<bool()>& done,
                     std::chrono::milliseconds limit = std::chrono::seconds(60));
 void RunEventsFor(std::chrono::milliseconds span);
 
-// Background threads of the browser still running (card panel runs and the
-// hand-over of later role pictures).
-int RunningReloadCount();
-
-// The main window over a run folder, made and shown as the program does
-// (creation events, then shown in its placement), and torn down in the
-// program's order. Needs the QApplication.
+// The browser over a run folder (its data beside it), asking the given
+// translation service, made and shown as the program does (creation events,
+// then shown in its placement), and torn down in the program's order. Needs
+// the QApplication.
 class OpenWindow {
  public:
-  explicit OpenWindow(const std::filesystem::path& folder);
+  explicit OpenWindow(const std::filesystem::path& folder, const std::string& serviceUrl = kNoService);
   ~OpenWindow();
-  MainWindow& window() { return *window_; }
+  Browser& browser() { return *browser_; }
+  MainWindow& window() { return browser_->window(); }
+  // Nothing left to do: the card panel's run has shown every card and every
+  // translation, and no background work (role pictures included) is queued
+  // or running.
+  bool Settled() { return !browser_->cards().busy() && browser_->work().Idle(); }
 
  private:
-  MainWindow* window_;
+  std::unique_ptr<Browser> browser_;
 };
 
 // Clicks the role list's item `index` with the mouse.
