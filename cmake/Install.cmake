@@ -75,12 +75,14 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates")
 include(CPack)
 
 # Installs into a temporary prefix, validates the desktop files, starts the
-# installed program and builds and reads the package. A sanitizer build's
+# installed program, builds and reads the package, and runs the packaged
+# program on data of its own against translation-standin. A sanitizer build's
 # program is not what gets installed, so the check runs in plain builds only.
 if(CB_BUILD_TESTS AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   add_test(NAME install_and_package
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh
-                   ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CB_APP_ID})
+                   ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${CB_APP_ID}
+                   $<TARGET_FILE:translation-standin>)
   set_tests_properties(install_and_package PROPERTIES
     LABELS "install" TIMEOUT 300
     ENVIRONMENT "CMAKE_COMMAND=${CMAKE_COMMAND};CPACK_COMMAND=${CMAKE_CPACK_COMMAND}")

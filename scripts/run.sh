@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 path=/translationopenseviceapp/trans/TranslateTextAddAlignment.do
 cmake --preset release -B build/run -DCB_BUILD_TESTS=OFF -DCB_BUILD_BENCH=OFF >/dev/null
-cmake --build build/run -j "$(nproc)" --target translation-standin
+cmake --build build/run -j "$(nproc)" --target translation-standin card-browser
 
 # The service takes a free port and names it on its first line, so that
 # several runs on one machine each get their own.
@@ -24,10 +24,5 @@ case "$port" in
   ''|*[!0-9]*) echo "run.sh: the stand-in translation service did not start" >&2; exit 1 ;;
 esac
 url="https://127.0.0.1:${port}${path}"
-
-# The address is still a constant of the build; the program also gets it on
-# its command line, which it reads once it takes one.
-cmake --preset release -B build/run -DTRANSLATION_URL="$url" >/dev/null
-cmake --build build/run -j "$(nproc)" --target card-browser
 
 build/run/bin/card-browser --translation-url "$url"

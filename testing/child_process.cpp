@@ -74,7 +74,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
       _exit(127);
     };
     // A test that dies (a sanitizer's halt, a crash) must not leave its
-    // program running on the fixed port: the child goes with its parent.
+    // program running behind it: the child goes with its parent.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -2,14 +2,15 @@
 // every role's sixteen descriptions waiting for their translation, against
 // a loopback stand-in service that answers each request after 300 ms, and
 // the same start with every translation stored. The program is
-// card-browser-timed-loopback (the card browser with the paint probe, its
-// endpoint on this benchmark's fixed loopback port). Runs alternate; medians.
+// card-browser-timed (the card browser with the paint probe), told the
+// service's address in its environment. Runs alternate; medians.
 //
 //   app-slow-service-bench [runs]   (default 7 runs of each)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench/app/bench_support.h"
@@ -28,11 +29,10 @@ constexpr auto kAnswerDelay = 300ms;
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   bench::VirtualDisplay display;
-  // The port is the one card-browser-timed-loopback was built against.
   cb::testsupport::FakeTranslationService service(
       {.glossary = cb::testsupport::ReadGlossary(cb::testsupport::SampleGlossaryPath()),
-       .answerDelay = kAnswerDelay,
-       .port = CB_BENCH_SERVICE_PORT});
+       .answerDelay = kAnswerDelay});
+  const std::vector<std::string> environment = {"CARD_BROWSER_TRANSLATION_URL=" + service.Url()};
 
   bench::ScratchFolder stored("cb-slow-service-stored"), pending("cb-slow-service-pending");
   // Cards 3, 6, 9, 12 and 15 keep their stored translation; the other eleven wait.
@@ -43,20 +43,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot make the run folders\n");
     return 1;
   }
-  const auto storedProgram = cb::testsupport::PlaceProgram(CB_LOOPBACK_PROGRAM, stored.path());
-  const auto pendingProgram = cb::testsupport::PlaceProgram(CB_LOOPBACK_PROGRAM, pending.path());
+  const auto storedProgram = cb::testsupport::PlaceProgram(CB_TIMED_PROGRAM, stored.path());
+  const auto pendingProgram = cb::testsupport::PlaceProgram(CB_TIMED_PROGRAM, pending.path());
   if (storedProgram.empty() || pendingProgram.empty()) return 1;
   std::printf("display: %s; service on 127.0.0.1:%d answers after %lld ms; %d runs each, alternating\n",
-              display.description().c_str(), CB_BENCH_SERVICE_PORT,
+              display.description().c_str(), service.port(),
               static_cast<long long>(kAnswerDelay.count()), runs);
 
-  bench::LaunchToFirstPaint(storedProgram);
-  bench::LaunchToFirstPaint(pendingProgram);
+  bench::LaunchToFirstPaint(storedProgram, environment);
+  bench::LaunchToFirstPaint(pendingProgram, environment);
   std::vector<double> storedMs, pendingMs, requestsPerRun;
   for (int i = 0; i < runs; ++i) {
-    const bench::Launch s = bench::LaunchToFirstPaint(storedProgram);
+    const bench::Launch s = bench::LaunchToFirstPaint(storedProgram, environment);
     const std::size_t before = service.Bodies().size();
-    const bench::Launch p = bench::LaunchToFirstPaint(pendingProgram);
+    const bench::Launch p = bench::LaunchToFirstPaint(pendingProgram, environment);
     if (s.firstPaintMs < 0 || p.firstPaintMs < 0) return 1;
     requestsPerRun.push_back(static_cast<double>(service.Bodies().size() - before));
     storedMs.push_back(s.firstPaintMs);

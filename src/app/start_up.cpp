@@ -40,7 +40,7 @@ std::optional<QString> Setting(const QSettings& settings, const QString& key) {
 
 // The user's own settings file: <configuration folder>/card-browser/card-browser.conf.
 #define CB_USER_SETTINGS(name)                                                           \
-  QSettings name(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("card-browser"), \
+  QSettings name(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("card-browser"), \
                  QStringLiteral("card-browser"))
 
 void Print(std::FILE* stream, const QString& text) {

@@ -1,14 +1,13 @@
-// The translation service's endpoint, a constant of each program's build.
+// The translation service's default endpoint, a constant of the build.
 #pragma once
 
 #include "base/types.h"
 
 namespace cb {
 
-// The whole endpoint URL. Defined once per program by
-// translate/endpoint/translation_url.cpp compiled with CB_TRANSLATION_URL;
-// programs that do not bring their own copy get cb_translation_url's, built
-// from the TRANSLATION_URL cache variable.
+// The whole endpoint URL, from the TRANSLATION_URL cache variable. The
+// program asks it when neither its command line, its environment nor the
+// user's settings name another service.
 Text TranslationUrl();
 
 }  // namespace cb

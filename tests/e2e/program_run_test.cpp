@@ -1,5 +1,5 @@
-// The built program (card-browser-e2e) run from outside, in a run folder of
-// its own, against a recording HTTPS service on its fixed loopback port.
+// The built program run from outside, in a run folder of its own, against a
+// recording HTTPS loopback service named on its command line.
 #include <signal.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "testing/child_process.h"
 #include "testing/loopback_server.h"
 #include "testing/fake_translation_service.h"
+#include "tests/e2e/program_environment.h"
 
 namespace cb::e2e {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 using testsupport::ChildExit;
 using testsupport::ChildProcess;
-using testsupport::EnvironmentWith;
 using testsupport::LoopbackServer;
 using testsupport::PlaceProgram;
 using testsupport::FormFor;
@@ -30,9 +30,9 @@ using testsupport::ScriptedReply;
 
 constexpr char kPath[] = "/translationopenseviceapp/trans/TranslateTextAddAlignment.do";
 
-// The head of every translation request as it goes out on the wire.
-std::string HeadFor(std::size_t bodyLength) {
-  const std::string origin = "127.0.0.1:" + std::to_string(CB_E2E_PORT);
+// The head of every translation request to the service at `origin`
+// ("127.0.0.1:<port>") as it goes out on the wire.
+std::string HeadFor(const std::string& origin, std::size_t bodyLength) {
   return std::string("POST ") + kPath + " HTTP/1.1\r\n" +
          "Host: " + origin + "\r\n" +
          "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n" +
@@ -43,14 +43,13 @@ std::string HeadFor(std::size_t bodyLength) {
          "Content-Length: " + std::to_string(bodyLength) + "\r\n";
 }
 
-// A translation service on the port the program was built against; each
-// answer takes a while, so overlapping requests would be seen.
+// A translation service whose answers each take a while, so overlapping
+// requests would be seen.
 class RecordingService : public testsupport::FakeTranslationService {
  public:
   RecordingService()
       : FakeTranslationService({.translate = [](std::string_view) { return std::string("\xE8\xAF\x91"); },
-                                .answerDelay = 40ms,
-                                .port = CB_E2E_PORT}) {}
+                                .answerDelay = 40ms}) {}
 };
 
 class ProgramRun : public apptest::BrowserTest {
@@ -61,13 +60,15 @@ class ProgramRun : public apptest::BrowserTest {
               apptest::JpegOf(Qt::darkYellow, 235, 359));
   }
 
-  // The program placed in the run folder and started on the offscreen platform.
-  std::unique_ptr<ChildProcess> Start() {
-    const auto program = PlaceProgram(CB_E2E_PROGRAM, temp.path());
+  // The program placed in the run folder and started on the offscreen
+  // platform, asking the service at `serviceUrl`.
+  std::unique_ptr<ChildProcess> Start(const std::string& serviceUrl) {
+    const auto program = PlaceProgram(CB_PROGRAM, temp.path());
     EXPECT_FALSE(program.empty());
     auto child = std::make_unique<ChildProcess>(
-        program, EnvironmentWith({{"QT_QPA_PLATFORM", "offscreen"}}), std::filesystem::path("/"),
-        temp.path() / "stdout.txt", temp.path() / "stderr.txt");
+        program, ProgramEnvironment(home.path()), std::filesystem::path("/"),
+        temp.path() / "stdout.txt", temp.path() / "stderr.txt",
+        std::vector<std::string>{"--translation-url", serviceUrl});
     EXPECT_GT(child->pid(), 0);
     return child;
   }
@@ -89,6 +90,9 @@ class ProgramRun : public apptest::BrowserTest {
     }
     return true;
   }
+
+  // Settings and caches of the started program, away from its run folder.
+  testsupport::TempFolder home{"cb-e2e-home"};
 };
 
 TEST_F(ProgramRun, StartUpTranslatesCardByCardInCardOrderAndEndsCleanlyOnSigterm) {
@@ -108,7 +112,7 @@ TEST_F(ProgramRun, StartUpTranslatesCardByCardInCardOrderAndEndsCleanlyOnSigterm
   std::filesystem::remove(role / std::filesystem::u8path("卡牌12.card_description"));
 
   RecordingService service;
-  auto child = Start();
+  auto child = Start(service.Url());
   ASSERT_TRUE(WaitFor([&] { return service.Count() >= pending.size(); }, 60s))
       << service.Count() << " requests; stderr:\n"
       << ReadFileBytes(temp.path() / "stderr.txt");
@@ -119,7 +123,7 @@ TEST_F(ProgramRun, StartUpTranslatesCardByCardInCardOrderAndEndsCleanlyOnSigterm
   for (std::size_t i = 0; i < pending.size(); ++i) {
     SCOPED_TRACE("card " + std::to_string(pending[i].first));
     EXPECT_EQ(requests[i].body, FormFor(pending[i].second));
-    EXPECT_EQ(requests[i].head, HeadFor(requests[i].body.size()));
+    EXPECT_EQ(requests[i].head, HeadFor(service.HostAndPort(), requests[i].body.size()));
   }
   EXPECT_EQ(service.MostAtOnce(), 1) << "start-up requests overlapped";
   EXPECT_EQ(service.ConnectionCount(), pending.size()) << "one exchange per connection";
@@ -128,7 +132,7 @@ TEST_F(ProgramRun, StartUpTranslatesCardByCardInCardOrderAndEndsCleanlyOnSigterm
 TEST_F(ProgramRun, StoredTranslationsNeedNoRequestAndSigintEndsCleanly) {
   for (const char* name : {"Alpha", "Bravo"}) MakeStoredCards(MakeRole(name), name);
   RecordingService service;
-  auto child = Start();
+  auto child = Start(service.Url());
   // Nothing to wait for from outside but the window's start-up: give it time
   // to reach its message loop, then make sure it did not ask for anything.
   std::this_thread::sleep_for(1500ms);
@@ -155,8 +159,8 @@ TEST_F(ProgramRun, AHostileServiceStillGivesACleanStartAndEnd) {
   std::atomic<std::size_t> next{0};
   LoopbackServer service(
       [&](const RecordedRequest&) { return replies[next++ % replies.size()]; },
-      {.tls = true, .port = CB_E2E_PORT});
-  auto child = Start();
+      {.tls = true});
+  auto child = Start(service.Url(testsupport::kTranslationPath));
   ASSERT_TRUE(WaitFor([&] { return service.RequestCount() >= 16; }, 120s))
       << service.RequestCount() << " requests; stderr:\n"
       << ReadFileBytes(temp.path() / "stderr.txt");
@@ -173,8 +177,8 @@ TEST_F(ProgramRun, EndsPromptlyOnSigtermWhileAStartUpRequestHangs) {
   MakeCard(role, 3, "pending", "Deal 3 damage.");
   MakeCard(role, 8, "pending", "Draw two.");
   testsupport::FakeTranslationService silent(
-      {.answers = testsupport::FakeTranslationService::Answers::Never, .port = CB_E2E_PORT});
-  auto child = Start();
+      {.answers = testsupport::FakeTranslationService::Answers::Never});
+  auto child = Start(silent.Url());
   ASSERT_TRUE(WaitFor([&] { return silent.Count() >= 1; }, 60s))
       << "stderr:\n" << ReadFileBytes(temp.path() / "stderr.txt");
   std::this_thread::sleep_for(200ms);
@@ -189,10 +193,16 @@ TEST_F(ProgramRun, EndsPromptlyOnSigtermWhileAStartUpRequestHangs) {
 }
 
 TEST_F(ProgramRun, AnUnreachableServiceStillGivesACleanStartAndEnd) {
-  // No service on the port: every translation fails fast and shows empty.
+  // A port the system gave out and nothing listens on any more: every
+  // translation fails fast and shows empty.
+  std::string closed;
+  {
+    testsupport::FakeTranslationService gone;
+    closed = gone.Url();
+  }
   const auto role = MakeRole("Alpha");
   for (int n = 1; n <= 16; ++n) MakeCard(role, n, "card", "Untranslated " + std::to_string(n));
-  auto child = Start();
+  auto child = Start(closed);
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(child->Running()) << ReadFileBytes(temp.path() / "stderr.txt");
   ExpectCleanEndOn(*child, SIGTERM);

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs the built program into a temporary prefix and checks what a user
 # gets: the layout, the desktop entry and AppStream metadata (validated), the
-# installed program starting on its bundled data, and the Debian package
-# built from the same rules (its fields and contents).
+# installed program starting on its bundled data, the Debian package built
+# from the same rules (its fields and contents), and the packaged program
+# started as a user would: on a data folder of its own laid out as Windows
+# makes one, against a loopback translation service named on its command
+# line.
 #
-# usage: install_test.sh <build dir> <source dir> <app id>
+# usage: install_test.sh <build dir> <source dir> <app id> <translation-standin>
 # CMAKE_COMMAND and CPACK_COMMAND may name the tools to use.
 set -euo pipefail
 
 build=$1
 source=$2
 id=$3
+standin=$4
 cmake=${CMAKE_COMMAND:-cmake}
 cpack=${CPACK_COMMAND:-cpack}
 export LC_ALL=C.UTF-8
@@ -78,11 +82,22 @@ fi
 
 # --- the installed program starts on its bundled data -----------------------
 # Started through the bin/ link from another folder, so the run directory
-# must come from the program's own file.
-run_program() {  # run_program <log> <env...>; leaves the pid in $program
-  (cd / && exec env "${@:2}" "$prefix/bin/card-browser" >"$1" 2>&1) &
+# must come from the program's own file. Every run keeps its settings and
+# caches here, away from the user's, and hears of no service from the
+# environment.
+mkdir -p "$work/config" "$work/cache"
+run_with() {  # run_with <program> <log> [NAME=value...] [-- arguments...]; leaves the pid in $program
+  local binary=$1 log=$2 env=()
+  shift 2
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do env+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  (cd / && exec env -u CARD_BROWSER_TRANSLATION_URL XDG_CONFIG_HOME="$work/config" \
+     XDG_CACHE_HOME="$work/cache" "${env[@]}" "$binary" "$@" >"$log" 2>&1) &
   program=$!
   pids+=("$program")
+}
+run_program() {  # run_program <log> [NAME=value...] [-- arguments...]
+  run_with "$prefix/bin/card-browser" "$@"
 }
 end_program() {  # end_program <what>: SIGTERM, expect a clean exit
   local what=$1 status=0
@@ -173,6 +188,62 @@ check "package data equals the sample" \
   diff -r --exclude=card-browser "$source/data/sample" "$unpacked/lib/card-browser"
 check "package share/ equals the installed one" diff -r "$prefix/share" "$unpacked/share"
 check "packaged program is executable" test -x "$unpacked/lib/card-browser/card-browser"
+
+# --- the packaged program on the user's own data and service ----------------
+# A data folder as a Windows archive unpacks: every name in its raw 936
+# bytes, pictures ending .JPG, name and description files in mixed case, and
+# a frame picture of its own. The role's first cards carry their
+# translation; three do not, and are asked for, in card order, as UTF-8.
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+mine=$work/my-cards
+role=$mine/Configuration/$(gbk 圣骑士)
+mkdir -p "$role"
+samples=$source/data/sample/Configuration/Paladin
+cp "$source/data/sample/1级图标.jpg" "$mine/$(gbk 1级图标).JPG"
+cp "$samples/Paladin.jpg" "$role/$(gbk 圣骑士).JPG"
+declare -A pending=([3]="Deal 3 damage." [8]="造成6点伤害" [14]="Gain 5 armor.")
+for n in $(seq 16); do
+  card=$(gbk "卡牌$n")
+  cp "$samples/卡牌$n.jpg" "$role/$card.JPG"
+  gbk "骑士$n" >"$role/$card.Card_Name"
+  if [ -n "${pending[$n]:-}" ]; then
+    gbk "${pending[$n]}" >"$role/$card.CARD_DESCRIPTION"
+  else
+    { printf 'Draw a card.#FUGE#'; gbk "抽一张牌"; } >"$role/$card.Card_Description"
+  fi
+done
+form() {  # the form body the program posts for one text (UTF-8)
+  printf 'srcLanguage=en&tgtLanguage=zh&srcText=%s&viewType=&source=&bizType=general\n' \
+    "$(printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n' | sed 's/../%&/g' | tr a-f A-F)"
+}
+expected=$(for n in 3 8 14; do form "${pending[$n]}"; done)
+
+requests=$work/requests.log
+: >"$requests"
+"$standin" --port 0 --log "$requests" >"$work/standin.out" 2>&1 &
+pids+=("$!")
+port=
+for _ in $(seq 100); do
+  port=$(head -n1 "$work/standin.out")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+case "$port" in
+  ''|*[!0-9]*) fail "translation-standin did not start: $(cat "$work/standin.out")" ;;
+  *)
+    url=https://127.0.0.1:$port/translationopenseviceapp/trans/TranslateTextAddAlignment.do
+    run_with "$unpacked/bin/card-browser" "$work/own-data.log" QT_QPA_PLATFORM=offscreen \
+      -- --translation-url "$url" "$mine"
+    for _ in $(seq 300); do
+      [ "$(wc -l <"$requests")" -ge 3 ] && break
+      kill -0 "$program" 2>/dev/null || break
+      sleep 0.1
+    done
+    end_program "packaged program on its own data"
+    check "the service got the own data's three texts, in card order (got: $(cat "$requests"))" \
+      test "$(cat "$requests")" = "$expected"
+    ;;
+esac
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -1,6 +1,5 @@
-// Compiled once per program, each with its own CB_TRANSLATION_URL: the
-// libraries stay built once while card-browser and its test twin talk to
-// different services.
+// The build's default service address. Only this file sees the constant, so
+// a new -DTRANSLATION_URL rebuilds one object.
 #include "translate/translation_url.h"
 
 #ifndef CB_TRANSLATION_URL
