@@ -109,5 +109,33 @@ TEST(TextFindBackward, StepsOverSecondBytes) {
   EXPECT_EQ(TextFindBackward(text, "a"), 1);
 }
 
+// The lead bytes run from 0x80 to 0xFF: 0x7F is a character of its own,
+// 0x80 and 0xFF take the 'A' after them along.
+TEST(TextFind, LeadBytesBeginAt0x80) {
+  struct Case {
+    char byte;
+    int firstA;   // TextFind of "A" in <byte>"AA"
+    int pairAA;   // "AA" in <byte>"AA", either way, either case
+  };
+  const Case cases[] = {
+      {'\x7F', 2, 2},
+      {'\x80', 3, -1},
+      {'\xFF', 3, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.byte)));
+    const Text text(std::string{c.byte} + "AA");
+    EXPECT_EQ(TextFind(text, "A"), c.firstA);
+    EXPECT_EQ(TextFind(text, "AA"), c.pairAA);
+    EXPECT_EQ(TextFind(text, "aa", std::nullopt, true), c.pairAA);
+    EXPECT_EQ(TextFindBackward(text, "AA"), c.pairAA);
+    EXPECT_EQ(TextFindBackward(text, "aa", std::nullopt, true), c.pairAA);
+    EXPECT_EQ(TextFind(text, "AA", 2), 2) << "a start on the second byte begins there";
+  }
+  // 0x80 at the end dangles and ends the search.
+  EXPECT_EQ(TextFind(Text(std::string_view("ab\x80")), Text(std::string_view("\x80"))), -1);
+  EXPECT_EQ(TextFind(Text(std::string_view("ab\x7F")), Text(std::string_view("\x7F"))), 3);
+}
+
 }  // namespace
 }  // namespace cb

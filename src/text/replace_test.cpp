@@ -74,5 +74,24 @@ TEST(TextReplace, TwoByteCharacters) {
             "a-");
 }
 
+// The lead bytes run from 0x80 to 0xFF: the 'X' after 0x80 is a second byte,
+// and 0x80 at the end dangles and is dropped.
+TEST(TextReplace, LeadBytesBeginAt0x80) {
+  struct Case {
+    std::string_view text, expected;
+  };
+  const Case cases[] = {
+      {"\x7FXX", "\x7F--"},
+      {"\x80XX", "\x80X-"},
+      {"\xFFXX", "\xFFX-"},
+      {"aX\x7F", "a-\x7F"},
+      {"aX\x80", "a-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TextReplace(Text(c.text), "X", "-"), Text(c.expected));
+  }
+}
+
 }  // namespace
 }  // namespace cb

@@ -51,5 +51,26 @@ TEST(TextOfSpaces, CountsBytes) {
   EXPECT_EQ(TextOfSpaces(5000).size(), 5000u);
 }
 
+// The lead bytes run from 0x80 to 0xFF: a space after 0x80 is a second byte,
+// a space after 0x7F a space; 0x80 at the end dangles.
+TEST(TextTrim, LeadBytesBeginAt0x80) {
+  struct Case {
+    std::string_view text, trimmed, withoutSpaces;
+  };
+  const Case cases[] = {
+      {"\x7F ", "\x7F", "\x7F"},
+      {"\x80 ", "\x80 ", "\x80 "},
+      {"\xFF ", "\xFF ", "\xFF "},
+      {"a \x7F", "a \x7F", "a\x7F"},
+      {"a \x80", "a ", "a"},
+      {"\x80\xA1\xA1\xA1", "\x80\xA1", "\x80\xA1"},  // 0x80 0xA1, then a full-width space
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TextTrim(B(c.text)), B(c.trimmed));
+    EXPECT_EQ(TextRemoveSpaces(B(c.text)), B(c.withoutSpaces));
+  }
+}
+
 }  // namespace
 }  // namespace cb

@@ -64,5 +64,23 @@ TEST(TextSplit, SeparatorNeverStartsOnASecondByte) {
             (TextList{Text(std::string_view("a\xB0"))}));
 }
 
+// The lead bytes run from 0x80 to 0xFF: a comma after 0x80 is a second byte.
+TEST(TextSplit, LeadBytesBeginAt0x80) {
+  const SplitCase cases[] = {
+      {"after 0x7F", Text(std::string_view("\x7F,x")), ",", std::nullopt,
+       TextList{Text(std::string_view("\x7F")), "x"}},
+      {"after 0x80", Text(std::string_view("\x80,x")), ",", std::nullopt,
+       TextList{Text(std::string_view("\x80,x"))}},
+      {"after 0xFF", Text(std::string_view("\xFF,x")), ",", std::nullopt,
+       TextList{Text(std::string_view("\xFF,x"))}},
+      {"0x80 dangling", Text(std::string_view("a,\x80")), Text(std::string_view("\x80")),
+       std::nullopt, TextList{Text(std::string_view("a,\x80"))}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TextSplit(c.text, c.separator, c.maximum), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace cb

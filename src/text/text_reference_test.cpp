@@ -35,6 +35,8 @@ class TextGenerator {
         "\xA3\xAD",   // full-width minus
         "\xB0\xB0",   // second byte that is itself a lead byte value
         "\xA1",       // a lone lead byte: pairs with whatever follows
+        "\x80" "A",   // the lowest lead byte
+        "\x7F",       // the highest byte that is a character of its own
     };
     std::string out;
     const int pieces = Below(maxPieces + 1);
