@@ -1,6 +1,7 @@
 #include "app/browser.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -38,6 +39,20 @@ Browser::Browser(Options options)
   cards_->setData(options_.data);
   cards_->setServiceUrl(options_.serviceUrl);
   cardView_ = new CardViewHost(w, w.cardList(), *cards_, work_);
+  search_ = new CardSearch(&w, work_, w.roleList());
+  connect(search_, &CardSearch::chosen, this, &Browser::ChooseFound);
+  connect(search_, &CardSearch::openedOrClosed, this, [this] {
+    if (created_) OnMainWindowResized();
+    if (!search_->isOpen()) window_->cardList()->setFocus();
+  });
+  connect(cards_, &CardPanel::translationReceived, search_, &CardSearch::AddReceived);
+  connect(cards_, &CardPanel::cardsReplaced, this, [this] {
+    if (cardToMark_ < 0) return;
+    platform::IcoListboxEx* cardList = window_->cardList();
+    cardList->setCurrentItem(cardToMark_);
+    cardList->scrollTo(cardList->model()->index(cardToMark_, 0));
+    cardToMark_ = -1;
+  });
   connect(w.roleList(), &platform::IcoListboxEx::itemSelected, this, [this] { OnRoleSelected(); });
   connect(&w, &MainWindow::resized, this, [this] {
     if (created_) OnMainWindowResized();
@@ -48,6 +63,7 @@ Browser::Browser(Options options)
 Browser::~Browser() {
   work_.Stop(std::chrono::milliseconds::max());
   window_->cardList()->removeEventFilter(this);
+  window_->roleList()->removeEventFilter(this);
   window_->removeEventFilter(this);
   window_.reset();
   CardTemplate = nullptr;
@@ -65,22 +81,35 @@ void Browser::showInPlacement() { window_->showInPlacement(); }
 void Browser::OnMainWindowCreated() {
   MainWindow& w = *window_;
   w.placement = kPlacementMaximised;
-  FillRoleList(w.roleList(), options_.data.configuration, work_, roleRuns_);
+  roleFolders_ = FillRoleList(w.roleList(), options_.data.configuration, work_, roleRuns_);
   platform::InsertItem_IcoListboxEx(w.cardList(), std::nullopt, kCardCount);
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
   cards_->SetUpCardTemplate();
   cards_->FillCardsAtStartup(CurrentRole);
   ShowHintWhenEmpty();
+  StartIndexing();
+}
+
+// The search index is read once the window has its first cards and events
+// are running again, behind everything the window shows.
+void Browser::StartIndexing() {
+  QMetaObject::invokeMethod(
+      this, [this, folders = roleFolders_] { search_->Rebuild(folders); }, Qt::QueuedConnection);
 }
 
 void Browser::OnMainWindowResized() {
   MainWindow& w = *window_;
   platform::IcoListboxEx* cardList = w.cardList();
   platform::IcoListboxEx* roleList = w.roleList();
-  lastLayout_ = ComputeListLayout(w.frameGeometry().width(), w.height(), cardList->y(),
+  lastLayout_ = ComputeListLayout(w.frameGeometry().width(), w.height(), w.storedCardTop(),
                                   w.storedCardHeight(), RoleRowHeight(*roleList));
-  cardList->resize(lastLayout_.cardListWidth, lastLayout_.cardListHeight);
+  // The open search bar takes its height from the top of the card list;
+  // closed, the card list is where the form puts it.
+  const int bar = search_->isOpen() ? std::min(search_->barHeight(), lastLayout_.cardListHeight) : 0;
+  if (bar > 0) search_->setGeometry(cardList->x(), w.storedCardTop(), lastLayout_.cardListWidth, bar);
+  cardList->setGeometry(cardList->x(), w.storedCardTop() + bar, lastLayout_.cardListWidth,
+                        lastLayout_.cardListHeight - bar);
   roleList->setGeometry(roleList->x(), lastLayout_.roleListTop, lastLayout_.roleListWidth,
                         lastLayout_.roleListHeight);
   if (hint_) PlaceHint();
@@ -111,7 +140,8 @@ void Browser::OpenData(const DataPaths& data) {
   cards_->setData(data);
   MainWindow& w = *window_;
   platform::DeleteItem_IcoListboxEx(w.roleList(), -1, 1);
-  FillRoleList(w.roleList(), data.configuration, work_, roleRuns_);
+  roleFolders_ = FillRoleList(w.roleList(), data.configuration, work_, roleRuns_);
+  search_->Rebuild(roleFolders_);
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
   cardView_->roleChosen(CurrentRole);
@@ -192,6 +222,19 @@ void Browser::CopyCard(int row) {
   QApplication::clipboard()->setText(card->name + QStringLiteral("\n") + card->description);
 }
 
+void Browser::OpenSearch() {
+  search_->open();
+}
+
+void Browser::ChooseFound(int role, int card) {
+  platform::IcoListboxEx* roles = window_->roleList();
+  if (role < 0 || role >= roles->itemCount()) return;
+  cardToMark_ = card > 0 ? card - 1 : -1;
+  roles->setCurrentItem(role);
+  roles->scrollTo(roles->model()->index(role, 0));
+  OnRoleSelected();
+}
+
 void Browser::AddCommands() {
   MainWindow& w = *window_;
   auto* open = new QAction(QStringLiteral("打开数据文件夹…"), &w);
@@ -213,8 +256,15 @@ void Browser::AddCommands() {
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
   connect(copy, &QAction::triggered, this, [this] { CopyCard(window_->cardList()->currentItem()); });
+  auto* find = new QAction(QStringLiteral("查找卡牌…"), &w);
+  find->setShortcut(QKeySequence::Find);
+  find->setShortcutContext(Qt::WindowShortcut);
+  connect(find, &QAction::triggered, this, [this] { OpenSearch(); });
   w.addAction(open);
   w.addAction(settings);
+  w.addAction(find);
+  // "/" in either list opens the search too.
+  w.roleList()->installEventFilter(this);
   // Enter and Ctrl+C reach the card list itself (see eventFilter): its own
   // copy would take the name alone.
   w.cardList()->installEventFilter(this);
@@ -223,7 +273,7 @@ void Browser::AddCommands() {
   // its view and copying.
   for (platform::IcoListboxEx* list : {w.roleList(), w.cardList()}) {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this, [this, list, open, settings, view, copy](QPoint at) {
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list, open, settings, view, copy, find](QPoint at) {
       QMenu menu(list);
       if (list == window_->cardList()) {
         const QModelIndex index = list->indexAt(at);
@@ -234,6 +284,7 @@ void Browser::AddCommands() {
           menu.addSeparator();
         }
       }
+      menu.addAction(find);
       menu.addAction(open);
       menu.addAction(settings);
       menu.exec(list->viewport()->mapToGlobal(at));
@@ -246,6 +297,11 @@ void Browser::AddCommands() {
 }
 
 bool Browser::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == window_->cardList() || watched == window_->roleList()) &&
+      event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QStringLiteral("/")) {
+    OpenSearch();
+    return true;
+  }
   if (watched == window_->cardList() &&
       (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
     auto* key = static_cast<QKeyEvent*>(event);

@@ -11,6 +11,7 @@
 #include "app/background_work.h"
 #include "app/card_panel.h"
 #include "app/card_picture_store.h"
+#include "app/card_search.h"
 #include "app/card_view.h"
 #include "app/data_folder.h"
 #include "app/list_layout.h"
@@ -74,6 +75,13 @@ class Browser : public QObject {
   void OpenSettings();
   // Copies card `row`'s name and description as shown to the clipboard.
   void CopyCard(int row);
+  // Opens the search bar above the card list.
+  void OpenSearch();
+  CardSearch& search() { return *search_; }
+  // Selects the role (index in role order) as the user would and, for a card
+  // (1..16), scrolls the card list to it and marks it once the role's cards
+  // are in, until the next selection.
+  void ChooseFound(int role, int card);
 
  private:
   // Creation complete: maximised placement, roles listed, 16 empty cards,
@@ -93,6 +101,7 @@ class Browser : public QObject {
   void ShowHintWhenEmpty();
   void PlaceHint();
   void AddCommands();
+  void StartIndexing();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   Options options_;
@@ -104,6 +113,9 @@ class Browser : public QObject {
   std::unique_ptr<MainWindow> window_;
   CardPanel* cards_ = nullptr;
   CardViewHost* cardView_ = nullptr;
+  CardSearch* search_ = nullptr;
+  std::vector<Text> roleFolders_;
+  int cardToMark_ = -1;
   QLabel* hint_ = nullptr;
   ListLayout lastLayout_;
   bool created_ = false;

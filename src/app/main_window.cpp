@@ -14,6 +14,7 @@ constexpr int kPlacementMaximised = 3;
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()) {
   ui_->setupUi(this);
+  storedCardTop_ = ui_->CardList->y();
   storedCardHeight_ = ui_->CardList->height();
   storedOuterSize_ = size();
   move(property("storedPosition").toPoint());

@@ -27,7 +27,8 @@ class MainWindow : public QWidget {
   platform::IcoListboxEx* roleList() const;
   platform::IcoListboxEx* cardList() const;
   platform::WindowEx* frameComponent() const;
-  // CardList's height as the form stores it.
+  // CardList's top and height as the form stores them.
+  int storedCardTop() const { return storedCardTop_; }
   int storedCardHeight() const { return storedCardHeight_; }
   // The window's outer size as the form stores it.
   QSize storedOuterSize() const { return storedOuterSize_; }
@@ -46,6 +47,7 @@ class MainWindow : public QWidget {
 
  private:
   std::unique_ptr<Ui::MainWindow> ui_;
+  int storedCardTop_ = 0;
   int storedCardHeight_ = 0;
   QSize storedOuterSize_;
 };

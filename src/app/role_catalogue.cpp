@@ -24,7 +24,7 @@ platform::Picture LoadRolePicture(const Text& folder, const platform::PictureFit
 
 }  // namespace
 
-void FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
+std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
                   BackgroundWork& work, WorkRun& run) {
   TextList paths;
   ListSubfolders(configuration, paths, {.fullPath = true});
@@ -64,6 +64,7 @@ void FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
     platform::DestroyImageEx(picture);
   }
   roleList->setCurrentItem(0);
+  return folders;
 }
 
 }  // namespace cb

@@ -1,6 +1,8 @@
 // The role catalogue: one RoleList item per folder of "Configuration".
 #pragma once
 
+#include <vector>
+
 #include "app/background_work.h"
 #include "base/types.h"
 #include "platform/ui/ico_listbox_ex.h"
@@ -13,7 +15,8 @@ namespace cb {
 // then makes item 0 current (nothing when the list is empty). The pictures
 // are decoded in the background; the first screenfuls are in place when this
 // returns, the rest reach their items later unless `run` is superseded first.
-void FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
+// Returns the roles' folders in list order.
+std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
                   BackgroundWork& work, WorkRun& run);
 
 }  // namespace cb

@@ -135,6 +135,14 @@ void SearchIndex::SetReceivedTranslation(int role, int card, const Text& transla
 
 int SearchIndex::RoleCount() const { return Current()->roleCount; }
 
+Text SearchIndex::CardName(int role, int card) const {
+  const auto snapshot = Current();
+  if (role < 0 || role >= static_cast<int>(snapshot->slots.size()) || card < 1 || card > kCardsPerRole)
+    return {};
+  const auto& block = snapshot->slots[static_cast<std::size_t>(role)].block;
+  return block ? Text(block->Card(card, CardField::kName).text) : Text();
+}
+
 std::size_t SearchIndex::HeldBytes() const {
   const auto snapshot = Current();
   std::size_t total = sizeof *this + sizeof *snapshot +

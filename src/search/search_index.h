@@ -67,6 +67,10 @@ class SearchIndex {
   // An empty query gives no rows.
   std::vector<SearchRow> Search(const Text& query, int limit = kDefaultResultLimit) const;
 
+  // The name of card 1..16 of the role as its file gives it; empty for a
+  // role or card the index does not hold.
+  Text CardName(int role, int card) const;
+
   // Memory the index holds (blocks, received translations and its tables).
   std::size_t HeldBytes() const;
 
