@@ -33,11 +33,16 @@ QString DroppedFolder(const QMimeData* mime) {
 }  // namespace
 
 Browser::Browser(Options options)
-    : options_(std::move(options)), window_(std::make_unique<MainWindow>()) {
+    : options_(std::move(options)),
+      pictureStore_(PictureStoreLimitsUnder(options_.cacheFolder)),
+      translations_(TranslationFolderUnder(options_.cacheFolder)),
+      window_(std::make_unique<MainWindow>()) {
   MainWindow& w = *window_;
   cards_ = new CardPanel({w.cardList(), w.frameComponent()}, work_, pictureStore_, &w);
   cards_->setData(options_.data);
   cards_->setServiceUrl(options_.serviceUrl);
+  translations_.setEnabled(options_.rememberTranslations);
+  cards_->setTranslationMemory(&translations_);
   cardView_ = new CardViewHost(w, w.cardList(), *cards_, work_);
   search_ = new CardSearch(&w, work_, w.roleList());
   connect(search_, &CardSearch::chosen, this, &Browser::ChooseFound);
@@ -81,7 +86,7 @@ void Browser::showInPlacement() { window_->showInPlacement(); }
 void Browser::OnMainWindowCreated() {
   MainWindow& w = *window_;
   w.placement = kPlacementMaximised;
-  roleFolders_ = FillRoleList(w.roleList(), options_.data.configuration, work_, roleRuns_);
+  roleFolders_ = FillRoleList(w.roleList(), options_.data.configuration, work_, roleRuns_, &pictureStore_);
   platform::InsertItem_IcoListboxEx(w.cardList(), std::nullopt, kCardCount);
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
@@ -140,7 +145,7 @@ void Browser::OpenData(const DataPaths& data) {
   cards_->setData(data);
   MainWindow& w = *window_;
   platform::DeleteItem_IcoListboxEx(w.roleList(), -1, 1);
-  roleFolders_ = FillRoleList(w.roleList(), data.configuration, work_, roleRuns_);
+  roleFolders_ = FillRoleList(w.roleList(), data.configuration, work_, roleRuns_, &pictureStore_);
   search_->Rebuild(roleFolders_);
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
@@ -208,8 +213,12 @@ void Browser::ChooseDataFolder() {
 }
 
 void Browser::OpenSettings() {
-  SettingsDialog dialog(*window_, work_, options_.serviceUrl);
+  SettingsDialog dialog(*window_, work_, options_.serviceUrl, &translations_);
   if (dialog.exec() != QDialog::Accepted) return;
+  if (dialog.remembersTranslations() != translations_.enabled()) {
+    translations_.setEnabled(dialog.remembersTranslations());
+    if (options_.rememberTranslationsChosen) options_.rememberTranslationsChosen(translations_.enabled());
+  }
   const Text url = dialog.serviceUrl();
   if (url == options_.serviceUrl) return;
   UseService(url);

@@ -16,6 +16,7 @@
 #include "app/data_folder.h"
 #include "app/list_layout.h"
 #include "app/main_window.h"
+#include "app/translation_memory.h"
 #include "base/types.h"
 
 class QLabel;
@@ -33,10 +34,17 @@ class Browser : public QObject {
     DataPaths data{};
     // The translation service's whole URL.
     Text serviceUrl{};
+    // The user's cache folder (native path): big pictures are kept decoded
+    // under it for later runs, and translations when asked to. Empty:
+    // nothing is kept beyond the run.
+    std::string cacheFolder{};
+    // Translations received are remembered and recalled.
+    bool rememberTranslations = false;
     // Called when the user opens another data folder or sets another
     // service in the window, to remember the choice.
     std::function<void(const Text& dataFolder)> dataFolderChosen{};
     std::function<void(const Text& serviceUrl)> serviceChosen{};
+    std::function<void(bool remember)> rememberTranslationsChosen{};
   };
 
   // The window from its form, hidden, and its features; nothing read yet.
@@ -63,6 +71,7 @@ class Browser : public QObject {
   CardPanel& cards() { return *cards_; }
   CardViewHost& cardViewHost() { return *cardView_; }
   BackgroundWork& work() { return work_; }
+  TranslationMemory& translations() { return translations_; }
   const DataPaths& data() const { return options_.data; }
   const Text& serviceUrl() const { return options_.serviceUrl; }
   const ListLayout& lastLayout() const { return lastLayout_; }
@@ -109,6 +118,7 @@ class Browser : public QObject {
   // until it has stopped.
   BackgroundWork work_;
   CardPictureStore pictureStore_;
+  TranslationMemory translations_;
   WorkRun roleRuns_;
   std::unique_ptr<MainWindow> window_;
   CardPanel* cards_ = nullptr;

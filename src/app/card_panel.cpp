@@ -68,6 +68,7 @@ struct CardPanel::Run {
   DataPaths data;
   Text role;
   std::shared_ptr<const Service> service;
+  TranslationMemory* memory = nullptr;
   CardFits fits;
   // Loaded values waiting for their turn to be shown, by load number.
   std::vector<std::optional<CardValue>> arrived = std::vector<std::optional<CardValue>>(kLoadCount);
@@ -104,7 +105,8 @@ std::optional<StoredTranslation> StoredTranslationOf(const Text& description) {
 }
 
 CardValue LoadCard(const DataPaths& data, const Text& role, int n,
-                   const platform::PictureFit& pictureFit, CardPictureStore* store) {
+                   const platform::PictureFit& pictureFit, CardPictureStore* store,
+                   const RecallTranslation& recall) {
   const Text base = CardBase(data.configuration, role, n);
   CardValue card;
   card.number = n;
@@ -114,9 +116,15 @@ CardValue LoadCard(const DataPaths& data, const Text& role, int n,
     card.description = platform::ElementText(stored->translation);
     card.source = platform::ElementText(stored->source);
   } else {
-    card.description = platform::ElementText(ReadText(DescriptionPath(base)));
+    const Text whole = ReadText(DescriptionPath(base));
+    card.description = platform::ElementText(whole);
     card.source = card.description;
     card.translationPending = true;
+    if (std::optional<Text> kept = recall ? recall(whole) : std::nullopt) {
+      card.description = platform::ElementText(*kept);
+      card.remembered = std::move(*kept);
+      card.translationPending = false;
+    }
   }
   return card;
 }
@@ -142,6 +150,15 @@ void CardPanel::setServiceUrl(const Text& url) {
 Text CardPanel::serviceUrl() const { return service_->Url(); }
 
 CardPanel::~CardPanel() { runs_.Supersede(); }
+
+CardValue CardPanel::LoadCardOfRun(const Run& run, int n, CardPictureStore* store) {
+  RecallTranslation recall;
+  if (run.memory && run.memory->enabled())
+    recall = [memory = run.memory, url = run.service->Url()](const Text& source) {
+      return memory->Recall(url, source);
+    };
+  return LoadCard(run.data, run.role, n, run.fits.picture, store, recall);
+}
 
 CardFits CardPanel::currentFits() const {
   return CardFits{platform::ControlGetElemFit(CardTemplate, kCardPictureElement),
@@ -174,6 +191,7 @@ std::shared_ptr<CardPanel::Run> CardPanel::StartRun(const Text& role) {
   run->data = data_;
   run->role = role;
   run->service = service_;
+  run->memory = memory_;
   run->fits = currentFits();
   run_ = run;
   busy_ = true;
@@ -189,11 +207,10 @@ void CardPanel::FillCardsAtStartup(const Text& role) {
   std::vector<QFuture<CardValue>> loading;
   for (int k = 0; k < kLoadCount; ++k)
     loading.push_back(work_.Compute(WorkLane::Decode, kVisiblePriority,
-                                    [data = run->data, role = run->role, fits = run->fits,
-                                     store = &store_, k] {
-                                      if (k > 0) return LoadCard(data, role, k, fits.picture, store);
+                                    [run, store = &store_, k] {
+                                      if (k > 0) return LoadCardOfRun(*run, k, store);
                                       CardValue frame;
-                                      frame.picture = LoadFramePicture(data, fits.frame, store);
+                                      frame.picture = LoadFramePicture(run->data, run->fits.frame, store);
                                       return frame;
                                     }));
   // A stopped background (the program ending) gives no results: the cards
@@ -202,7 +219,7 @@ void CardPanel::FillCardsAtStartup(const Text& role) {
     QFuture<CardValue>& future = loading[static_cast<std::size_t>(k)];
     future.waitForFinished();
     if (future.resultCount() > 0) return future.takeResult();
-    if (k > 0) return LoadCard(run->data, run->role, k, run->fits.picture, &store_);
+    if (k > 0) return LoadCardOfRun(*run, k, &store_);
     CardValue frame;
     frame.picture = LoadFramePicture(run->data, run->fits.frame, &store_);
     return frame;
@@ -224,7 +241,7 @@ void CardPanel::ReloadCards(const Text& role) {
                 if (!runs_.IsCurrent(number)) return;
                 CardValue value;
                 if (k > 0) {
-                  value = LoadCard(run->data, run->role, k, run->fits.picture, store);
+                  value = LoadCardOfRun(*run, k, store);
                 } else {
                   value.picture = LoadFramePicture(run->data, run->fits.frame, store);
                 }
@@ -301,6 +318,7 @@ void CardPanel::ShowCardOfRun(Run& run, const CardValue& card) {
   SetDescription(item, card.description);
   if (card.translationPending) run.pending.push_back(card.number);
   const Text base = CardBase(run.data.configuration, run.role, card.number);
+  const bool remembered = !card.remembered.empty();
   shown_[static_cast<std::size_t>(item)] =
       ShownCard{run.role,
                 card.number,
@@ -308,8 +326,11 @@ void CardPanel::ShowCardOfRun(Run& run, const CardValue& card) {
                 card.name.text(),
                 card.description.text(),
                 card.source.text(),
-                card.translationPending ? DescriptionOrigin::Pending : DescriptionOrigin::Stored};
+                remembered                 ? DescriptionOrigin::Translated
+                : card.translationPending ? DescriptionOrigin::Pending
+                                          : DescriptionOrigin::Stored};
   emit cardChanged(item);
+  if (remembered) emit translationReceived(run.role, card.number, card.remembered);
 }
 
 void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
@@ -326,8 +347,14 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
       const Text source =
           ReadText(DescriptionPath(CardBase(run->data.configuration, run->role, m)));
       if (!runs_.IsCurrent(number)) return;  // no request for a superseded run
-      const Text translated = TranslateDescription(run->service->Url(), source);
+      const Text url = run->service->Url();
+      // A text kept since this run began (a card before with the same text)
+      // is not asked for again.
+      std::optional<Text> kept =
+          run->memory && run->memory->enabled() ? run->memory->Recall(url, source) : std::nullopt;
+      const Text translated = kept ? std::move(*kept) : TranslateDescription(url, source);
       const bool failed = translated.empty() && !source.empty();
+      if (!failed && !kept && run->memory) run->memory->Keep(url, source, translated);
       // The next request waits until this translation is shown: a selection
       // made meanwhile then stops the run before it asks again.
       if (!work_.PostAndWait([&] { TranslationArrived(*run, m, translated, failed); })) return;

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "app/background_work.h"
 #include "app/card_picture_store.h"
 #include "app/data_folder.h"
+#include "app/translation_memory.h"
 #include "app/translation_progress.h"
 #include "base/types.h"
 #include "platform/ui/element_template.h"
@@ -90,6 +92,9 @@ struct CardValue {
   platform::ElementText source;
   // True when the description is untranslated and a translation is to come.
   bool translationPending = false;
+  // The translation remembered from an earlier reply, shown in place of the
+  // untranslated text (empty: none).
+  Text remembered;
 };
 
 // What a card shows now and where it came from: the card view and copying
@@ -108,9 +113,12 @@ struct ShownCard {
 // picture, name, description, and the description once more for the
 // untranslated text when it does not split into exactly two pieces. The
 // picture is decoded here, on the calling thread, to the given fit; big
-// files go through the store (null: none).
+// files go through the store (null: none). A description to translate is
+// shown translated at once when `recall` gives its translation.
+using RecallTranslation = std::function<std::optional<Text>(const Text& source)>;
 CardValue LoadCard(const DataPaths& data, const Text& role, int n,
-                   const platform::PictureFit& pictureFit, CardPictureStore* store = nullptr);
+                   const platform::PictureFit& pictureFit, CardPictureStore* store = nullptr,
+                   const RecallTranslation& recall = {});
 
 // The frame picture shared by every card, decoded to the given fit.
 platform::Picture LoadFramePicture(const DataPaths& data, const platform::PictureFit& frameFit,
@@ -136,6 +144,9 @@ class CardPanel : public QObject {
   // Runs still translating ask the new service from their next request on.
   void setServiceUrl(const Text& url);
   Text serviceUrl() const;
+  // Where translations received are remembered and recalled (null: none);
+  // it lives as long as the background work.
+  void setTranslationMemory(TranslationMemory* memory) { memory_ = memory; }
 
   // Binds the card template to CardList (stored in CardTemplate) and gives it
   // its four elements.
@@ -186,6 +197,7 @@ class CardPanel : public QObject {
   void ShowNextOf(const std::shared_ptr<Run>& run);
   void ShowCardOfRun(Run& run, const CardValue& card);
   void StartTranslations(const std::shared_ptr<Run>& run);
+  static CardValue LoadCardOfRun(const Run& run, int n, CardPictureStore* store);
   void TranslationArrived(Run& run, int number, const Text& translated, bool failed);
   void ShowProgress(const TranslationProgress& progress);
   void Settle();
@@ -193,6 +205,7 @@ class CardPanel : public QObject {
   Parts parts_;
   BackgroundWork& work_;
   CardPictureStore& store_;
+  TranslationMemory* memory_ = nullptr;
   DataPaths data_;
   struct Service;
   std::shared_ptr<Service> service_;

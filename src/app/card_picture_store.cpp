@@ -1,65 +1,40 @@
 #include "app/card_picture_store.h"
 
 #include <QImage>
+#include <QtMath>
 #include <algorithm>
-#include <cstring>
+
+#include "files/store_keys.h"
+#include "platform/ui/picture_bytes.h"
 
 namespace cb {
-namespace {
 
-std::uint64_t RotateLeft(std::uint64_t value, int bits) {
-  return (value << bits) | (value >> (64 - bits));
+CardPictureStoreLimits PictureStoreLimitsUnder(const std::string& cacheFolder) {
+  CardPictureStoreLimits limits;
+  if (!cacheFolder.empty()) limits.diskFolder = cacheFolder + "/pictures";
+  return limits;
 }
 
-std::uint64_t Finish(std::uint64_t value) {
-  value ^= value >> 33;
-  value *= 0xFF51AFD7ED558CCDull;
-  value ^= value >> 33;
-  value *= 0xC4CEB9FE1A85EC53ull;
-  value ^= value >> 33;
-  return value;
+CardPictureStore::CardPictureStore(CardPictureStoreLimits limits) : limits_(std::move(limits)) {
+  if (!limits_.diskFolder.empty())
+    disk_ = std::make_unique<DiskStore>(limits_.diskFolder, DiskStoreOptions{.maxBytes = limits_.diskBytes});
 }
 
-// Two independent 64-bit fingerprints of the whole content, eight bytes a
-// step: a few milliseconds for a picture of several megabytes, against the
-// hundreds its decoding takes.
-void Fingerprint(std::string_view data, std::uint64_t& first, std::uint64_t& second) {
-  std::uint64_t a = 0x243F6A8885A308D3ull ^ data.size();
-  std::uint64_t b = 0x13198A2E03707344ull + data.size();
-  std::size_t at = 0;
-  for (; at + 8 <= data.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data.data() + at, 8);
-    a = RotateLeft((a ^ word) * 0x9E3779B97F4A7C15ull, 29);
-    b = RotateLeft(b + word * 0xC2B2AE3D27D4EB4Full, 31) * 0x165667B19E3779F9ull;
-  }
-  std::uint64_t tail = 0;
-  if (at < data.size()) std::memcpy(&tail, data.data() + at, data.size() - at);
-  a = RotateLeft((a ^ tail) * 0x9E3779B97F4A7C15ull, 29);
-  b = RotateLeft(b + tail * 0xC2B2AE3D27D4EB4Full, 31) * 0x165667B19E3779F9ull;
-  first = Finish(a);
-  second = Finish(b ^ first);
-}
-
-}  // namespace
-
-CardPictureStore::CardPictureStore(CardPictureStoreLimits limits) : limits_(limits) {}
-
-CardPictureStore::Key CardPictureStore::KeyOf(const Bytes& bytes, const platform::PictureFit& fit) {
-  Key key;
-  Fingerprint(bytes.view(), key.first, key.second);
-  key.length = bytes.size();
-  key.width = fit.box.width();
-  key.height = fit.box.height();
-  key.ratio = fit.devicePixelRatio;
-  key.aspect = static_cast<int>(fit.aspect);
-  return key;
+// The whole content counts, not the file's name, size or time: a file
+// rewritten with other pictures of the same size within the file system's
+// time resolution (a copy tool keeping times, a data set unpacked again)
+// must never show the old picture, and hashing the content costs a few
+// milliseconds against the hundreds its decoding takes.
+Bytes CardPictureStore::KeyOf(const Bytes& bytes, const platform::PictureFit& fit) {
+  const PictureDrawing drawing{fit.box.width(), fit.box.height(),
+                               qRound(fit.devicePixelRatio * 1000), static_cast<int>(fit.aspect)};
+  return PictureStoreKey(bytes.view(), drawing, platform::kPictureBytesForm);
 }
 
 platform::Picture CardPictureStore::Get(const Bytes& bytes, const platform::PictureFit& fit,
-                          const std::function<platform::Picture()>& make) {
+                                        const std::function<platform::Picture()>& make) {
   if (bytes.size() < limits_.smallestBytes) return make();
-  const Key key = KeyOf(bytes, fit);
+  const Bytes key = KeyOf(bytes, fit);
   {
     std::lock_guard lock(mutex_);
     const auto found = std::find_if(entries_.begin(), entries_.end(),
@@ -69,21 +44,40 @@ platform::Picture CardPictureStore::Get(const Bytes& bytes, const platform::Pict
       return found->picture;
     }
   }
+  if (disk_) {
+    if (const std::optional<Bytes> stored = disk_->Get(key)) {
+      // An entry that does not give a picture is not ours to trust: made
+      // again below and replaced.
+      if (platform::Picture picture = platform::PictureFromBytes(*stored)) {
+        ++diskHits_;
+        Keep(key, picture);
+        return picture;
+      }
+    }
+  }
   platform::Picture made = make();
   if (!made || made->isNull()) return made;
-  const qint64 size = made->sizeInBytes();
-  if (size > limits_.keptImageBytes) return made;
+  if (disk_) {
+    const Bytes value = platform::PictureToBytes(made);
+    if (!value.empty()) disk_->Put(key, value);
+  }
+  Keep(key, made);
+  return made;
+}
+
+void CardPictureStore::Keep(const Bytes& key, const platform::Picture& picture) {
+  const qint64 size = picture->sizeInBytes();
+  if (size > limits_.keptImageBytes) return;
   std::lock_guard lock(mutex_);
   const auto found = std::find_if(entries_.begin(), entries_.end(),
                                   [&](const Entry& entry) { return entry.key == key; });
-  if (found != entries_.end()) return made;  // another thread kept it meanwhile
-  entries_.push_front(Entry{key, made, size});
+  if (found != entries_.end()) return;  // another thread kept it meanwhile
+  entries_.push_front(Entry{key, picture, size});
   keptBytes_ += size;
   while (keptBytes_ > limits_.keptImageBytes) {
     keptBytes_ -= entries_.back().bytes;
     entries_.pop_back();
   }
-  return made;
 }
 
 void CardPictureStore::Clear() {

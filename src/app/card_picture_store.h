@@ -1,15 +1,20 @@
 // Pictures made before from the same file bytes for the same fit, kept so
-// that a role shown again does not decode its big pictures again.
+// that a role shown again does not decode its big pictures again: in memory
+// for this run and, given a folder, on disk for every later run.
 #pragma once
 
 #include <QtGlobal>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "base/types.h"
+#include "files/disk_store.h"
 #include "platform/ui/picture.h"
 
 namespace cb {
@@ -20,51 +25,60 @@ struct CardPictureStoreLimits {
   // The most picture memory (the kept images' own bytes) held at once; the
   // least recently used pictures are given up first.
   qint64 keptImageBytes = qint64{24} << 20;
+  // The folder (native path) the pictures are also kept in across runs;
+  // empty: this run only.
+  std::string diskFolder{};
+  // The most the folder holds.
+  std::uint64_t diskBytes = std::uint64_t{256} << 20;
 };
 
+// The program's limits with its disk folder under the user's cache folder
+// (native path; empty: memory only).
+CardPictureStoreLimits PictureStoreLimitsUnder(const std::string& cacheFolder);
+
 // A thread-safe store of pictures by the bytes they were made from (a
-// fingerprint of the whole content and its length, not a file name, so an
-// edited file is made again) and the fit they were made for.
+// fingerprint of the whole content and its length, not a file name or its
+// time, so an edited file is made again and a copy under another name is
+// not) and the fit they were made for.
 class CardPictureStore {
  public:
   explicit CardPictureStore(CardPictureStoreLimits limits = {});
 
   // The picture make() gives for these bytes and this fit: the kept one when
-  // the same bytes were made for the same fit before, otherwise make()'s,
-  // kept when the bytes are at least limits.smallestBytes long and the
-  // picture is not empty. make() runs outside the lock, so two threads may
-  // make the same picture at once; both get a correct picture. Safe on any
-  // thread.
-  platform::Picture Get(const Bytes& bytes, const platform::PictureFit& fit, const std::function<platform::Picture()>& make);
+  // the same bytes were made for the same fit before (in memory, then on
+  // disk), otherwise make()'s, kept when the bytes are at least
+  // limits.smallestBytes long and the picture is not empty. make() runs
+  // outside the lock, so two threads may make the same picture at once; both
+  // get a correct picture. Safe on any thread.
+  platform::Picture Get(const Bytes& bytes, const platform::PictureFit& fit,
+                        const std::function<platform::Picture()>& make);
 
-  // Gives up every kept picture (what items show stays).
+  // Gives up every picture kept in memory (what items show stays; the disk
+  // keeps its own).
   void Clear();
 
-  // The image bytes held now, and how many pictures.
+  // The image bytes held in memory now, and how many pictures.
   qint64 keptImageBytes() const;
   int keptCount() const;
+  // Pictures taken from the disk so far.
+  int diskHits() const { return diskHits_.load(); }
 
  private:
-  struct Key {
-    std::uint64_t first = 0, second = 0;
-    std::size_t length = 0;
-    int width = 0, height = 0;
-    double ratio = 1.0;
-    int aspect = 0;
-    bool operator==(const Key&) const = default;
-  };
   struct Entry {
-    Key key;
+    Bytes key;
     platform::Picture picture;
     qint64 bytes = 0;
   };
 
-  static Key KeyOf(const Bytes& bytes, const platform::PictureFit& fit);
+  static Bytes KeyOf(const Bytes& bytes, const platform::PictureFit& fit);
+  void Keep(const Bytes& key, const platform::Picture& picture);
 
   const CardPictureStoreLimits limits_;
+  std::unique_ptr<DiskStore> disk_;  // null: memory only
   mutable std::mutex mutex_;
   std::list<Entry> entries_;  // most recently used first
   qint64 keptBytes_ = 0;
+  std::atomic<int> diskHits_{0};
 };
 
 }  // namespace cb

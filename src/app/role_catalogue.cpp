@@ -17,15 +17,17 @@ namespace {
 // maximised window's role list shows at once.
 constexpr int kPicturesBeforeShowing = 64;
 
-platform::Picture LoadRolePicture(const Text& folder, const platform::PictureFit& iconFit) {
-  return platform::LoadImageEx(ReadWholeFile(TextConcat(folder, "/", PathTitle(folder), ".jpg")),
-                               iconFit);
+platform::Picture LoadRolePicture(const Text& folder, const platform::PictureFit& iconFit,
+                                  CardPictureStore* store) {
+  const Bytes bytes = ReadWholeFile(TextConcat(folder, "/", PathTitle(folder), ".jpg"));
+  const auto make = [&] { return platform::LoadImageEx(bytes, iconFit); };
+  return store ? store->Get(bytes, iconFit, make) : make();
 }
 
 }  // namespace
 
 std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
-                  BackgroundWork& work, WorkRun& run) {
+                               BackgroundWork& work, WorkRun& run, CardPictureStore* store) {
   TextList paths;
   ListSubfolders(configuration, paths, {.fullPath = true});
   const std::vector<Text> folders = paths.items();
@@ -40,14 +42,14 @@ std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& con
   std::vector<QFuture<platform::Picture>> first;
   for (int k = 0; k < count && k < kPicturesBeforeShowing; ++k)
     first.push_back(work.Compute(WorkLane::Decode, kVisiblePriority,
-                                 [folder = folders[static_cast<std::size_t>(k)], iconFit] {
-                                   return LoadRolePicture(folder, iconFit);
+                                 [folder = folders[static_cast<std::size_t>(k)], iconFit, store] {
+                                   return LoadRolePicture(folder, iconFit, store);
                                  }));
   for (int k = kPicturesBeforeShowing; k < count; ++k)
     work.Run(WorkLane::Decode, kLaterPriority,
-             [&work, &run, number, roleList, k, folder = folders[static_cast<std::size_t>(k)], iconFit] {
+             [&work, &run, number, roleList, k, folder = folders[static_cast<std::size_t>(k)], iconFit, store] {
                if (!run.IsCurrent(number)) return;
-               platform::Picture picture = LoadRolePicture(folder, iconFit);
+               platform::Picture picture = LoadRolePicture(folder, iconFit, store);
                work.Post([&run, number, roleList, k, picture = std::move(picture)] {
                  if (run.IsCurrent(number)) platform::SetItemPicture_IcoListboxEx(roleList, k, picture);
                });
@@ -58,7 +60,7 @@ std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& con
     if (k < kPicturesBeforeShowing) {
       QFuture<platform::Picture>& future = first[static_cast<std::size_t>(k)];
       future.waitForFinished();
-      picture = future.resultCount() > 0 ? future.takeResult() : LoadRolePicture(folder, iconFit);
+      picture = future.resultCount() > 0 ? future.takeResult() : LoadRolePicture(folder, iconFit, store);
     }
     platform::InsertItem_IcoListboxEx(roleList, -1, 1, picture, PathTitle(folder));
     platform::DestroyImageEx(picture);

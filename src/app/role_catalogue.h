@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/background_work.h"
+#include "app/card_picture_store.h"
 #include "base/types.h"
 #include "platform/ui/ico_listbox_ex.h"
 
@@ -15,8 +16,9 @@ namespace cb {
 // then makes item 0 current (nothing when the list is empty). The pictures
 // are decoded in the background; the first screenfuls are in place when this
 // returns, the rest reach their items later unless `run` is superseded first.
-// Returns the roles' folders in list order.
+// Big role pictures go through the store (null: none). Returns the roles'
+// folders in list order.
 std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
-                  BackgroundWork& work, WorkRun& run);
+                               BackgroundWork& work, WorkRun& run, CardPictureStore* store = nullptr);
 
 }  // namespace cb

@@ -1,5 +1,6 @@
 #include "app/settings_dialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -20,12 +21,14 @@ constexpr const char* kCheckText = "Hello";
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text& serviceUrl)
+SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text& serviceUrl,
+                               TranslationMemory* memory)
     : QDialog(&parent),
       work_(work),
       url_(new QLineEdit(platform::ToQString(serviceUrl), this)),
       check_(new QPushButton(QStringLiteral("检查"), this)),
-      status_(new QLabel(this)) {
+      status_(new QLabel(this)),
+      memory_(memory) {
   setObjectName(QStringLiteral("settingsDialog"));
   setWindowTitle(QStringLiteral("设置"));
   url_->setMinimumWidth(480);
@@ -36,6 +39,18 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
   row->addWidget(check_);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("翻译服务地址："), row);
+  if (memory_) {
+    remember_ = new QCheckBox(QStringLiteral("记住译文"), this);
+    remember_->setChecked(memory_->enabled());
+    remember_->setToolTip(QStringLiteral("收到的译文保存在本机，再次显示同一段文字时不再询问服务。"));
+    forget_ = new QPushButton(QStringLiteral("清空已记住的译文"), this);
+    auto* memoryRow = new QHBoxLayout;
+    memoryRow->addWidget(remember_);
+    memoryRow->addStretch(1);
+    memoryRow->addWidget(forget_);
+    form->addRow(QString(), memoryRow);
+    connect(forget_, &QPushButton::clicked, this, &SettingsDialog::Forget);
+  }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -51,6 +66,24 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
 Text SettingsDialog::serviceUrl() const { return platform::FromQString(url_->text().trimmed()); }
 
 QString SettingsDialog::checkResult() const { return status_->text(); }
+
+bool SettingsDialog::remembersTranslations() const { return remember_ && remember_->isChecked(); }
+
+// The files go in the background: many of them are more than a moment.
+void SettingsDialog::Forget() {
+  forget_->setEnabled(false);
+  status_->setText(QStringLiteral("正在清空已记住的译文…"));
+  QPointer<SettingsDialog> self(this);
+  work_.Run(WorkLane::Decode, kVisiblePriority, [self, memory = memory_, &work = work_] {
+    memory->Clear();
+    work.Post([self] {
+      if (!self) return;
+      self->forget_->setEnabled(true);
+      self->status_->setText(QStringLiteral("已清空记住的译文。"));
+      emit self->forgotten();
+    });
+  });
+}
 
 bool SettingsDialog::Valid() {
   const QString problem = ServiceAddressProblem(url_->text().trimmed());

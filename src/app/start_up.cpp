@@ -1,7 +1,9 @@
 #include "app/start_up.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +28,7 @@ constexpr std::chrono::milliseconds kExitWait{300};
 
 const QString kDataFolderKey = QStringLiteral("dataFolder");
 const QString kServiceKey = QStringLiteral("translationUrl");
+const QString kRememberKey = QStringLiteral("rememberTranslations");
 
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
@@ -101,6 +104,9 @@ int RunCardBrowser(int argc, char** argv) {
       .runDirectory = RunDirectory(),
       .data = choice.data,
       .serviceUrl = choice.serviceUrl,
+      .cacheFolder = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                         .toStdString(),
+      .rememberTranslations = settings.value(kRememberKey, false).toBool(),
       .dataFolderChosen =
           [](const Text& folder) {
             CB_USER_SETTINGS(remembered);
@@ -110,6 +116,11 @@ int RunCardBrowser(int argc, char** argv) {
           [](const Text& url) {
             CB_USER_SETTINGS(remembered);
             remembered.setValue(kServiceKey, platform::ToQString(url));
+          },
+      .rememberTranslationsChosen =
+          [](bool remember) {
+            CB_USER_SETTINGS(remembered);
+            remembered.setValue(kRememberKey, remember);
           },
   };
   auto* browser = new Browser(std::move(options));
