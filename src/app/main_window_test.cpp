@@ -107,32 +107,48 @@ TEST_F(MainWindowTest, EverySizeChangeReLaysTheListsFromTheWindowsSize) {
   EXPECT_EQ(w.roleList()->geometry().top(), 769) << "the stored layout where the window is tall enough";
 }
 
-TEST_F(MainWindowTest, EveryRoleOfALongListGetsItsOwnPictureInListingOrder) {
+TEST_F(MainWindowTest, EveryRoleOfALongListGetsItsOwnPictureInListingOrderWhenInView) {
   // More roles than the window shows at first: the later pictures arrive
-  // after the window is made, each at its own role.
+  // as their rows come into view, each at its own role, and rows far from
+  // the view give theirs up.
   constexpr int kRoles = 150;
-  for (int i = 0; i < kRoles; ++i) {
+  const auto nameOf = [](int i) {
     char name[16];
     std::snprintf(name, sizeof name, "R%03d", i);
+    return std::string(name);
+  };
+  for (int i = 0; i < kRoles; ++i) {
+    const std::string name = nameOf(i);
     const auto folder = MakeRole(name, i % 7 != 3);
-    if (i % 7 != 3) WriteFile(folder / (std::string(name) + ".jpg"), JpegOf(Qt::red, 10 + i / 2, 30 + i % 2));
+    if (i % 7 != 3) WriteFile(folder / (name + ".jpg"), JpegOf(Qt::red, 10 + i / 2, 30 + i % 2));
   }
   MainWindow& w = Create();
-  ASSERT_EQ(w.roleList()->itemCount(), kRoles);
+  w.showInPlacement();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  platform::IcoListboxEx* roles = w.roleList();
+  ASSERT_EQ(roles->itemCount(), kRoles);
   WaitForReloads();
+  int mostHeld = 0;
   for (int i = 0; i < kRoles; ++i) {
     SCOPED_TRACE(i);
-    char name[16];
-    std::snprintf(name, sizeof name, "R%03d", i);
-    EXPECT_EQ(platform::GetItemTitle_IcoListboxEx(w.roleList(), i), Text(name));
-    const platform::IconItem* item = w.roleList()->item(i);
-    if (i % 7 == 3) {
-      EXPECT_FALSE(item->picture) << "no picture file, no picture";
-    } else {
-      ASSERT_TRUE(item->given);
-      EXPECT_EQ(item->given->size(), QSize(10 + i / 2, 30 + i % 2)) << "the role's own picture";
-      ASSERT_TRUE(item->picture);
-    }
+    EXPECT_EQ(platform::GetItemTitle_IcoListboxEx(roles, i), Text(nameOf(i)));
+    roles->scrollTo(roles->model()->index(i, 0));
+    if (i % 7 == 3) continue;
+    QTRY_VERIFY_WITH_TIMEOUT(roles->item(i)->picture, 10000);
+    ASSERT_TRUE(roles->item(i)->given);
+    EXPECT_EQ(roles->item(i)->given->size(), QSize(10 + i / 2, 30 + i % 2)) << "the role's own picture";
+    int held = 0;
+    for (int k = 0; k < kRoles; ++k) held += roles->item(k)->given ? 1 : 0;
+    mostHeld = std::max(mostHeld, held);
+  }
+  for (int i = 3; i < kRoles; i += 7) EXPECT_FALSE(roles->item(i)->picture) << "no picture file, no picture";
+  // Five screenfuls at most (the view and two either side), the 64 of the
+  // first showing aside.
+  const int inView = roles->viewport()->height() / std::max(1, roles->visualRect(roles->model()->index(0, 0)).height()) + 1;
+  const int perRow = std::max(1, roles->viewport()->width() / std::max(1, roles->visualRect(roles->model()->index(0, 0)).width()));
+  if (5 * inView * perRow + perRow < kRoles) {
+    EXPECT_LE(mostHeld, std::max(64, 5 * (inView + 1) * perRow));
+    EXPECT_FALSE(roles->item(0)->given) << "the first row, far from the view, gave its picture up";
   }
 }
 
