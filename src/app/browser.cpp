@@ -16,6 +16,7 @@
 #include "app/browser_state.h"
 #include "app/role_catalogue.h"
 #include "app/settings_dialog.h"
+#include "files/path_title.h"
 #include "platform/ui/qt_text.h"
 
 namespace cb {
@@ -86,11 +87,15 @@ void Browser::showInPlacement() { window_->showInPlacement(); }
 void Browser::OnMainWindowCreated() {
   MainWindow& w = *window_;
   w.placement = kPlacementMaximised;
-  roleFolders_ = FillRoleList(w.roleList(), options_.data.configuration, work_, roleRuns_, &pictureStore_);
-  platform::InsertItem_IcoListboxEx(w.cardList(), std::nullopt, kCardCount);
+  // The first role's cards decode beside the role pictures, on every core.
+  roleFolders_ = FillRoleList(w.roleList(), options_.data.configuration, work_, roleRuns_, &pictureStore_,
+                              [this, &w](const std::vector<Text>& folders) {
+                                platform::InsertItem_IcoListboxEx(w.cardList(), std::nullopt, kCardCount);
+                                cards_->SetUpCardTemplate();
+                                if (!folders.empty()) cards_->PrefetchStartup(PathTitle(folders.front()));
+                              });
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
-  cards_->SetUpCardTemplate();
   cards_->FillCardsAtStartup(CurrentRole);
   ShowHintWhenEmpty();
   StartIndexing();

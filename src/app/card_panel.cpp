@@ -200,19 +200,30 @@ std::shared_ptr<CardPanel::Run> CardPanel::StartRun(const Text& role) {
   return run;
 }
 
-void CardPanel::FillCardsAtStartup(const Text& role) {
-  const std::shared_ptr<Run> run = StartRun(role);
-  // The frame and the cards are loaded side by side in the background; each
-  // card is shown here as soon as it is loaded, while the next ones load.
-  std::vector<QFuture<CardValue>> loading;
+void CardPanel::PrefetchStartup(const Text& role) {
+  startupRun_ = StartRun(role);
+  startupLoads_.clear();
+  // The frame and the cards are loaded side by side in the background, in
+  // the order they show.
   for (int k = 0; k < kLoadCount; ++k)
-    loading.push_back(work_.Compute(WorkLane::Decode, kVisiblePriority,
-                                    [run, store = &store_, k] {
-                                      if (k > 0) return LoadCardOfRun(*run, k, store);
-                                      CardValue frame;
-                                      frame.picture = LoadFramePicture(run->data, run->fits.frame, store);
-                                      return frame;
-                                    }));
+    startupLoads_.push_back(work_.Compute(WorkLane::Decode, kVisiblePriority,
+                                          [run = startupRun_, store = &store_, k] {
+                                            if (k > 0) return LoadCardOfRun(*run, k, store);
+                                            CardValue frame;
+                                            frame.picture = LoadFramePicture(run->data, run->fits.frame, store);
+                                            return frame;
+                                          }));
+}
+
+void CardPanel::FillCardsAtStartup(const Text& role) {
+  if (!startupRun_ || startupRun_ != run_ || startupRun_->role != role ||
+      !runs_.IsCurrent(startupRun_->number))
+    PrefetchStartup(role);
+  const std::shared_ptr<Run> run = std::move(startupRun_);
+  std::vector<QFuture<CardValue>> loading = std::move(startupLoads_);
+  startupRun_.reset();
+  startupLoads_.clear();
+  // Each card is shown here as soon as it is loaded, while the next ones load.
   // A stopped background (the program ending) gives no results: the cards
   // are then loaded here.
   const auto take = [&](int k) {

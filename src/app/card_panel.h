@@ -15,6 +15,7 @@
 // whole on the window's thread, in card order.
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -159,6 +160,11 @@ class CardPanel : public QObject {
   // input while they are fetched. A reload supersedes them.
   void FillCardsAtStartup(const Text& role);
 
+  // Starts loading the role's start-up cards now, before the rest of the
+  // window is ready, so that they decode beside the role pictures; the next
+  // FillCardsAtStartup for the same role takes them.
+  void PrefetchStartup(const Text& role);
+
   // Starts refilling CardList with the role's cards, superseding every
   // earlier run, and returns at once: the list reset (the previous cards
   // released off this thread), then the cards shown whole in card order,
@@ -211,6 +217,9 @@ class CardPanel : public QObject {
   std::shared_ptr<Service> service_;
   WorkRun runs_;
   std::shared_ptr<Run> run_;
+  // The start-up cards loading ahead (PrefetchStartup), frame first.
+  std::shared_ptr<Run> startupRun_;
+  std::vector<QFuture<CardValue>> startupLoads_;
   std::vector<std::optional<ShownCard>> shown_;
   bool busy_ = false;
 };

@@ -170,7 +170,8 @@ class RolePictures : public QObject {
 }  // namespace
 
 std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
-                               BackgroundWork& work, WorkRun& run, CardPictureStore* store) {
+                               BackgroundWork& work, WorkRun& run, CardPictureStore* store,
+                               const std::function<void(const std::vector<Text>&)>& beforeWaiting) {
   delete roleList->findChild<QObject*>(QString::fromLatin1(kRolePicturesName),
                                        Qt::FindDirectChildrenOnly);
   TextList paths;
@@ -189,6 +190,7 @@ std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& con
                                  [folder = folders[static_cast<std::size_t>(k)], iconFit, store] {
                                    return LoadRolePicture(folder, iconFit, store);
                                  }));
+  if (beforeWaiting) beforeWaiting(folders);
   auto* pictures = new RolePictures(roleList, folders, iconFit, work, run, number, store);
   for (int k = 0; k < count; ++k) {
     const Text& folder = folders[static_cast<std::size_t>(k)];
