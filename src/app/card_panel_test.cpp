@@ -115,7 +115,7 @@ TEST_F(CardPanelTest, TemplateGeometryAndFonts) {
   EXPECT_EQ(e[3].rect, QRect(36, 220, 170, 90));
   EXPECT_EQ(e[3].font.pixelSize(), 13);
   EXPECT_EQ(e[3].font.families().value(0), QString::fromUtf8("宋体"));
-  EXPECT_EQ(CardTemplate->itemSize(), QSize(235, 359));
+  EXPECT_EQ(platform::ElementsSize(CardTemplate->elements()), QSize(235, 359));
 }
 
 TEST_F(CardPanelTest, LoadCardTakesTheStoredTranslationOnlyFromExactlyTwoPieces) {

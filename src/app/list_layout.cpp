@@ -18,7 +18,7 @@ ListLayout ComputeListLayout(int outerWidth, int clientHeight, int cardTop, int 
 }
 
 int RoleRowHeight(const platform::IcoListboxEx& roleList) {
-  const QSize item = platform::IconItemSize(roleList.boundTemplate(), roleList.font());
+  const QSize item = platform::IconItemSize(roleList.elementLayouts(), roleList.font());
   return 2 * roleList.frameWidth() + 2 * roleList.spacing() + item.height();
 }
 

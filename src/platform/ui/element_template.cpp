@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kFaceBytes = 64;
 
-ElementLayout* Element(TemplateHandle templ, int element) {
+const ElementLayout* Element(TemplateHandle templ, int element) {
   if (!templ || element < 0 || static_cast<std::size_t>(element) >= templ->elements().size())
     return nullptr;
   return &templ->elements()[static_cast<std::size_t>(element)];
@@ -27,33 +27,6 @@ std::int32_t ReadInt32Le(const Bytes& bytes, std::size_t offset) {
 
 }  // namespace
 
-QSize ElementTemplate::itemSize() const {
-  QRect bounds(0, 0, 1, 1);
-  for (const ElementLayout& layout : elements_)
-    if (layout.kind != ElementLayout::Kind::Unset) bounds = bounds.united(layout.rect);
-  return QSize(bounds.right() + 1, bounds.bottom() + 1);
-}
-
-int ElementTemplate::elementFor(ElementPurpose purpose) const {
-  for (std::size_t i = 0; i < elements_.size(); ++i)
-    if (elements_[i].purpose == purpose && elements_[i].kind == ElementLayout::Kind::Text)
-      return static_cast<int>(i);
-  return -1;
-}
-
-Picture ElementTemplate::fitElementPicture(int element, const Picture& given) {
-  if (element < 0 || static_cast<std::size_t>(element) >= elements_.size() || !given) return {};
-  ElementLayout& layout = elements_[static_cast<std::size_t>(element)];
-  const PictureFit fit{layout.rect.size(), list_->pictureRatio()};
-  Picture fitted = layout.lastFitted.lock();
-  if (!fitted || layout.lastGiven.lock() != given || FitPictureToBox(fitted, fit) != fitted) {
-    fitted = FitPictureToBox(given, fit);
-    layout.lastGiven = given;
-    layout.lastFitted = fitted;
-  }
-  return fitted;
-}
-
 QFont FontFromBlock(const Bytes& fontBlock) {
   QString face;
   for (std::size_t i = 0; i + 1 < kFaceBytes && i + 1 < fontBlock.size(); i += 2) {
@@ -66,37 +39,32 @@ QFont FontFromBlock(const Bytes& fontBlock) {
 }
 
 TemplateHandle ControlGetBindControl(IcoListboxEx* list) {
-  return list ? list->elementTemplate() : nullptr;
+  if (!list) return nullptr;
+  if (auto* bound = list->findChild<ElementTemplate*>(QString(), Qt::FindDirectChildrenOnly))
+    return bound;
+  return new ElementTemplate(list);
 }
 
 void ControlInsertElem(TemplateHandle templ, int count) {
-  if (!templ || count < 1) return;
-  templ->elements().resize(templ->elements().size() + static_cast<std::size_t>(count));
-  templ->list()->templateChanged();
+  if (templ) templ->list()->appendElements(count);
 }
 
 void ControlSetElemAttribute_Imsge(TemplateHandle templ, int element, int left, int top,
                                    int width, int height) {
-  ElementLayout* layout = Element(templ, element);
-  if (!layout) return;
-  layout->kind = ElementLayout::Kind::Image;
-  layout->rect = QRect(left, top, width, height);
+  if (!Element(templ, element)) return;
   NoteDrawnSide(std::max(width, height));
-  templ->list()->templateChanged();
+  templ->list()->setImageElement(element, QRect(left, top, width, height));
 }
 
 void ControlSetElemAttribute_Text(TemplateHandle templ, int element, int left, int top,
                                   int width, int height, const Bytes& fontBlock) {
-  ElementLayout* layout = Element(templ, element);
-  if (!layout) return;
-  layout->kind = ElementLayout::Kind::Text;
-  layout->rect = QRect(left, top, width, height);
-  layout->font = FontFromBlock(fontBlock);
-  templ->list()->templateChanged();
+  if (Element(templ, element))
+    templ->list()->setTextElement(element, QRect(left, top, width, height),
+                                  FontFromBlock(fontBlock));
 }
 
 void ControlSetElemPurpose(TemplateHandle templ, int element, ElementPurpose purpose) {
-  if (ElementLayout* layout = Element(templ, element)) layout->purpose = purpose;
+  if (templ) templ->list()->setElementPurpose(element, purpose);
 }
 
 PictureFit ControlGetElemFit(TemplateHandle templ, int element) {
@@ -112,7 +80,7 @@ void ControlSetElemData_Imsge(TemplateHandle templ, int itemIndex, int element,
   ElementValue value;
   value.given = picture;
   if (layout->kind == ElementLayout::Kind::Image)
-    value.picture = templ->fitElementPicture(element, picture);
+    value.picture = templ->list()->fitElementPicture(element, picture);
   templ->list()->setElementValue(itemIndex, element, value, true, false);
 }
 

@@ -1,61 +1,41 @@
 // The element template of an icon list: a set of elements, each a picture or
-// a text in its own rectangle inside every item. The template holds the
-// geometry and the fonts; every item holds its own element values, which the
-// list's delegate paints (pictures beneath texts, larger pictures first, so a
-// frame picture covering the whole item lies under everything).
+// a text in its own rectangle inside every item. The template sets the list's
+// element layouts (the geometry and the fonts, element_layout.h); every item
+// holds its own element values, which the list's delegate paints (pictures
+// beneath texts, larger pictures first, so a frame picture covering the whole
+// item lies under everything).
 //
-// GUI thread only, like the list itself (see ico_listbox_ex.h, which also
-// says which constant arguments are left out).
+// GUI thread only, like the list itself. The constant 1, -1 and 0 selectors
+// of these calls and the text elements' last value select nothing here and
+// are not taken; the remaining arguments keep their usual order.
 #pragma once
 
 #include <QFont>
+#include <QObject>
 #include <QString>
-#include <QRect>
-#include <QSize>
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <vector>
 
 #include "base/types.h"
+#include "platform/ui/element_layout.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
 
 namespace cb::platform {
 
-// What a text element tells about its item, for assistive technology and
-// tooltips.
-enum class ElementPurpose { None, Name, Description };
+// The handle of a list's element layouts. The list owns it as a child
+// object, so it lives as long as the list, and knows nothing of it.
+class ElementTemplate : public QObject {
+  Q_OBJECT
 
-struct ElementLayout {
-  enum class Kind { Unset, Image, Text };
-  Kind kind = Kind::Unset;
-  QRect rect;
-  QFont font;
-  ElementPurpose purpose = ElementPurpose::None;
-  // The last picture given to this element and the drawn-size picture made
-  // from it: items that share a picture (the frame) share the drawn one too.
-  std::weak_ptr<const QImage> lastGiven;
-  std::weak_ptr<const QImage> lastFitted;
-};
-
-class ElementTemplate {
  public:
-  explicit ElementTemplate(IcoListboxEx* list) : list_(list) {}
+  explicit ElementTemplate(IcoListboxEx* list) : QObject(list), list_(list) {}
 
   IcoListboxEx* list() const { return list_; }
-  std::vector<ElementLayout>& elements() { return elements_; }
-  const std::vector<ElementLayout>& elements() const { return elements_; }
-  // The size of one item: the union of the element rectangles and the origin.
-  QSize itemSize() const;
-  // The element of that purpose, or -1.
-  int elementFor(ElementPurpose purpose) const;
-  // The picture of a picture element as drawn: its box times the list's ratio.
-  Picture fitElementPicture(int element, const Picture& given);
+  const ElementLayouts& elements() const { return list_->elementLayouts(); }
 
  private:
   IcoListboxEx* list_;
-  std::vector<ElementLayout> elements_;
 };
 
 using TemplateHandle = ElementTemplate*;

@@ -6,7 +6,6 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
-#include "platform/ui/element_template.h"
 #include "platform/ui/item_painter.h"
 #include "platform/ui/qt_text.h"
 
@@ -129,8 +128,7 @@ class IconItemModel : public QAbstractListModel {
   }
 
   const QString* elementText(const IconItem& it, ElementPurpose purpose) const {
-    const ElementTemplate* templ = list_->boundTemplate();
-    const int element = templ ? templ->elementFor(purpose) : -1;
+    const int element = TextElementFor(list_->elementLayouts(), purpose);
     if (element < 0) return nullptr;
     static const QString none;
     return static_cast<std::size_t>(element) < it.elements.size()
@@ -154,11 +152,11 @@ class IconItemDelegate : public QStyledItemDelegate {
     const IconItem* item = list_->item(index.row());
     // The view's option is all the painter needs: no model text is asked
     // for, so painting never looks the item's texts up through data().
-    if (item) PaintIconItem(*painter, option, *item, list_->boundTemplate());
+    if (item) PaintIconItem(*painter, option, *item, list_->elementLayouts());
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return IconItemSize(list_->boundTemplate(), option.font);
+    return IconItemSize(list_->elementLayouts(), option.font);
   }
 
  private:
@@ -200,9 +198,47 @@ void IcoListboxEx::setCurrentItem(int index) {
   selectionModel()->setCurrentIndex(model_->index(index), QItemSelectionModel::ClearAndSelect);
 }
 
-ElementTemplate* IcoListboxEx::elementTemplate() {
-  if (!template_) template_ = std::make_unique<ElementTemplate>(this);
-  return template_.get();
+void IcoListboxEx::appendElements(int count) {
+  if (count < 1) return;
+  layouts_.resize(layouts_.size() + static_cast<std::size_t>(count));
+  elementLayoutsChanged();
+}
+
+bool IcoListboxEx::setImageElement(int element, const QRect& rect) {
+  if (element < 0 || static_cast<std::size_t>(element) >= layouts_.size()) return false;
+  ElementLayout& layout = layouts_[static_cast<std::size_t>(element)];
+  layout.kind = ElementLayout::Kind::Image;
+  layout.rect = rect;
+  elementLayoutsChanged();
+  return true;
+}
+
+bool IcoListboxEx::setTextElement(int element, const QRect& rect, const QFont& font) {
+  if (element < 0 || static_cast<std::size_t>(element) >= layouts_.size()) return false;
+  ElementLayout& layout = layouts_[static_cast<std::size_t>(element)];
+  layout.kind = ElementLayout::Kind::Text;
+  layout.rect = rect;
+  layout.font = font;
+  elementLayoutsChanged();
+  return true;
+}
+
+void IcoListboxEx::setElementPurpose(int element, ElementPurpose purpose) {
+  if (element >= 0 && static_cast<std::size_t>(element) < layouts_.size())
+    layouts_[static_cast<std::size_t>(element)].purpose = purpose;
+}
+
+Picture IcoListboxEx::fitElementPicture(int element, const Picture& given) {
+  if (element < 0 || static_cast<std::size_t>(element) >= layouts_.size() || !given) return {};
+  ElementLayout& layout = layouts_[static_cast<std::size_t>(element)];
+  const PictureFit fit{layout.rect.size(), pictureRatio_};
+  Picture fitted = layout.lastFitted.lock();
+  if (!fitted || layout.lastGiven.lock() != given || FitPictureToBox(fitted, fit) != fitted) {
+    fitted = FitPictureToBox(given, fit);
+    layout.lastGiven = given;
+    layout.lastFitted = fitted;
+  }
+  return fitted;
 }
 
 PictureFit IcoListboxEx::iconFit() const {
@@ -249,7 +285,7 @@ bool IcoListboxEx::setElementValue(int itemIndex, int element, const ElementValu
   return model_->setElement(itemIndex, element, value, setPicture, setText);
 }
 
-void IcoListboxEx::templateChanged() {
+void IcoListboxEx::elementLayoutsChanged() {
   refitItems();
   scheduleDelayedItemsLayout();
   viewport()->update();
@@ -261,13 +297,11 @@ void IcoListboxEx::refitItems() {
   model_->changeEvery([&](IconItem& item) {
     item.picture = FitPictureToBox(item.given, icon);
     item.titleLines = BoxedText::Title(item.title, font(), title);
-    if (!template_) return;
-    const auto& layouts = template_->elements();
-    for (std::size_t e = 0; e < item.elements.size() && e < layouts.size(); ++e) {
+    for (std::size_t e = 0; e < item.elements.size() && e < layouts_.size(); ++e) {
       ElementValue& value = item.elements[e];
-      const ElementLayout& layout = layouts[e];
+      const ElementLayout& layout = layouts_[e];
       value.picture = layout.kind == ElementLayout::Kind::Image
-                          ? template_->fitElementPicture(static_cast<int>(e), value.given)
+                          ? fitElementPicture(static_cast<int>(e), value.given)
                           : Picture();
       value.lines = layout.kind == ElementLayout::Kind::Text
                         ? BoxedText::Block(value.text, layout.font, layout.rect.size())

@@ -1,7 +1,7 @@
 // The icon list component (IcoListboxEx): a QListView in icon mode over a
 // list of item values. An item holds a picture and a title, or, once the list
-// has an element template (element_template.h), the values of the template's
-// elements; the list's delegate paints whichever it holds.
+// has element layouts (element_layout.h), the values of those elements; the
+// list's delegate paints whichever it holds.
 //
 // Items keep what they draw: pictures at their drawn size in device pixels
 // (the icon or element box times the screen's device pixel ratio) and the
@@ -14,9 +14,8 @@
 // calls over with RunOnGuiThread (gui_gate.h).
 //
 // Arguments that would select nothing here are not taken (the absent
-// trailing arguments of InsertItem_IcoListboxEx, the constant 1, -1 and 0
-// selectors of the template calls and the text elements' last value); the
-// remaining arguments keep their usual order.
+// trailing arguments of InsertItem_IcoListboxEx); the remaining arguments
+// keep their usual order.
 #pragma once
 
 #include <QListView>
@@ -27,11 +26,11 @@
 
 #include "base/types.h"
 #include "platform/ui/boxed_text.h"
+#include "platform/ui/element_layout.h"
 #include "platform/ui/picture.h"
 
 namespace cb::platform {
 
-class ElementTemplate;
 class IconItemModel;
 
 // What one element of one item shows.
@@ -43,7 +42,7 @@ struct ElementValue {
   std::shared_ptr<const BoxedText> lines;  // the lines of the text that show
 };
 
-// One item: its picture and title, and the values of its template elements.
+// One item: its picture and title, and the values of its elements.
 struct IconItem {
   Picture picture;  // as drawn: fitted into the icon box times the list's ratio
   Picture given;
@@ -81,10 +80,23 @@ class IcoListboxEx : public QListView {
   // nothing. Raises no itemSelected: only the user's choice does.
   void setCurrentItem(int index);
 
-  // The element template bound to this list, made on first request and owned
-  // by the list.
-  ElementTemplate* elementTemplate();
-  const ElementTemplate* boundTemplate() const { return template_.get(); }
+  // Where the elements of every item sit; none: plain items, a picture above
+  // a title.
+  const ElementLayouts& elementLayouts() const { return layouts_; }
+  // Appends count unset elements.
+  void appendElements(int count);
+  // Makes the element a picture, or a text in that font, in that rectangle of
+  // every item, and lays the items out again; false for an element the list
+  // does not have.
+  bool setImageElement(int element, const QRect& rect);
+  bool setTextElement(int element, const QRect& rect, const QFont& font);
+  // What the element's text says about its item: the Name element's text is
+  // the item's accessible name and display text, the Description element's
+  // its accessible description, and both its tooltip.
+  void setElementPurpose(int element, ElementPurpose purpose);
+  // The picture of a picture element as drawn: its box times pictureRatio().
+  // Items given the same picture share the drawn one.
+  Picture fitElementPicture(int element, const Picture& given);
 
   // Item edits behind the operations below; indexes as they describe.
   void insertItems(int position, int count, const Picture& picture, const QString& title);
@@ -94,8 +106,6 @@ class IcoListboxEx : public QListView {
   bool setItemPicture(int index, const Picture& picture);
   bool setElementValue(int itemIndex, int element, const ElementValue& value, bool setPicture,
                        bool setText);
-  // Re-lays the items after the template's geometry changed.
-  void templateChanged();
 
   // The device pixel ratio the items' pictures are kept at: the screen's.
   qreal pictureRatio() const { return pictureRatio_; }
@@ -117,12 +127,14 @@ class IcoListboxEx : public QListView {
 
  private:
   // Makes the drawn pictures and laid-out texts of every item again, after
-  // the screen's ratio, the template or the font changed.
+  // the screen's ratio, the element layouts or the font changed.
   void refitItems();
+  // Re-lays the items after the element layouts changed.
+  void elementLayoutsChanged();
   QSize titleBox() const;
 
   IconItemModel* model_;
-  std::unique_ptr<ElementTemplate> template_;
+  ElementLayouts layouts_;
   qreal pictureRatio_ = 1.0;
 };
 

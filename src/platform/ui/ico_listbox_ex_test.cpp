@@ -108,7 +108,7 @@ class CardTemplateTest : public testing::Test {
     QStyleOptionViewItem option;
     option.initFrom(&list);
     option.rect = QRect(0, 0, 100, 150);
-    PaintIconItem(painter, option, *list.item(0), templ);
+    PaintIconItem(painter, option, *list.item(0), list.elementLayouts());
     return canvas;
   }
 
@@ -123,7 +123,7 @@ TEST_F(CardTemplateTest, GeometryFontAndItemSize) {
   EXPECT_EQ(templ->elements()[2].font.pixelSize(), 13);
   EXPECT_EQ(templ->elements()[2].font.families().value(0), QString::fromUtf8("宋体"));
   EXPECT_TRUE(templ->elements()[2].font.families().contains("Noto Serif CJK SC"));
-  EXPECT_EQ(templ->itemSize(), QSize(100, 150));
+  EXPECT_EQ(ElementsSize(templ->elements()), QSize(100, 150));
 }
 
 TEST_F(CardTemplateTest, ElementDataPerItemAndOutOfRangeIgnored) {

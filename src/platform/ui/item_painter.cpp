@@ -18,8 +18,7 @@ void PaintIcon(QPainter& painter, const QRect& box, const QImage& image) {
 }
 
 void PaintElements(QPainter& painter, const QStyleOptionViewItem& option, const IconItem& item,
-                   const ElementTemplate& templ) {
-  const auto& layouts = templ.elements();
+                   const ElementLayouts& layouts) {
   std::vector<std::size_t> order(layouts.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   // Pictures beneath texts; a larger picture beneath a smaller one.
@@ -86,12 +85,12 @@ void PaintPlainItem(QPainter& painter, const QStyleOptionViewItem& option, const
 }  // namespace
 
 void PaintIconItem(QPainter& painter, const QStyleOptionViewItem& option, const IconItem& item,
-                   const ElementTemplate* templ) {
+                   const ElementLayouts& layouts) {
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  if (templ && !templ->elements().empty()) {
-    PaintElements(painter, option, item, *templ);
+  if (!layouts.empty()) {
+    PaintElements(painter, option, item, layouts);
   } else {
     PaintPlainItem(painter, option, item);
   }
@@ -102,8 +101,8 @@ QSize PlainTitleSize(const QFont& font) {
   return QSize(kItemPictureSide + 20, QFontMetrics(font).height());
 }
 
-QSize IconItemSize(const ElementTemplate* templ, const QFont& font) {
-  if (templ && !templ->elements().empty()) return templ->itemSize();
+QSize IconItemSize(const ElementLayouts& layouts, const QFont& font) {
+  if (!layouts.empty()) return ElementsSize(layouts);
   const QFontMetrics metrics(font);
   return QSize(kItemPictureSide + 24, 4 + kItemPictureSide + 4 + metrics.height() + 6);
 }
