@@ -1,22 +1,15 @@
-# cb_library(<target> [SOURCES <files...>] [TESTS <files...>] [DEPS <libs...>]
+# cb_library(<target> SOURCES <files...> [TESTS <files...>] [DEPS <libs...>]
 #            [TEST_DEPS <libs...>] [TEST_LABELS <labels...>] [TEST_MAIN])
 #   A static library of the SOURCES (relative to the calling folder), with
 #   src/ as its include root; the TESTS, if any, become <target>_test (see
-#   cb_tests). A folder that names no SOURCES gets every *.cpp in it except
-#   tests, benchmarks and fuzz targets, and its *_test.cpp files as the
-#   tests: only src/app still relies on that.
+#   cb_tests). Every file is named: a file in the folder that no list names
+#   is not built.
 function(cb_library target)
   cmake_parse_arguments(ARG "TEST_MAIN" "" "SOURCES;TESTS;DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
-  if(ARG_SOURCES)
-    set(srcs ${ARG_SOURCES})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    list(FILTER srcs EXCLUDE REGEX "(_test|_bench|_fuzz)\\.cpp$")
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "${target}: name its SOURCES")
   endif()
-  if(NOT srcs)
-    message(FATAL_ERROR "${target}: no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
-  endif()
-  add_library(${target} STATIC ${srcs})
+  add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(ARG_DEPS)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
@@ -25,36 +18,27 @@ function(cb_library target)
   if(ARG_TEST_MAIN)
     set(main_arg TEST_MAIN)
   endif()
-  set(tests_arg)
-  if(ARG_TESTS)
-    set(tests_arg TESTS ${ARG_TESTS})
-  elseif(ARG_SOURCES)
-    return()  # sources named and no tests
+  if(NOT ARG_TESTS)
+    return()
   endif()
-  cb_tests(${target}_test ${tests_arg} DEPS ${target} ${ARG_TEST_DEPS} LABELS ${ARG_TEST_LABELS} ${main_arg})
+  cb_tests(${target}_test TESTS ${ARG_TESTS} DEPS ${target} ${ARG_TEST_DEPS} LABELS ${ARG_TEST_LABELS} ${main_arg})
 endfunction()
 
-# cb_tests(<name> [TESTS <files...>] [DEPS <libs...>] [LABELS <labels...>] [TEST_MAIN])
-#   The TESTS (without them, the calling folder's *_test.cpp files) as the
-#   test program <name>, linked with the libraries, cb_testing and GoogleTest
-#   (TEST_MAIN: the tests bring their own main). Every test gets the labels
-#   "unit" and LABELS ("threaded" puts it in the ThreadSanitizer run), a
-#   time-out and the offscreen Qt platform. Nothing when tests are off or
-#   there are none.
+# cb_tests(<name> TESTS <files...> [DEPS <libs...>] [LABELS <labels...>] [TEST_MAIN])
+#   The TESTS as the test program <name>, linked with the libraries,
+#   cb_testing and GoogleTest (TEST_MAIN: the tests bring their own main).
+#   Every test gets the labels "unit" and LABELS ("threaded" puts it in the
+#   ThreadSanitizer run), a time-out and the offscreen Qt platform. Nothing
+#   when tests are off.
 function(cb_tests name)
   cmake_parse_arguments(ARG "TEST_MAIN" "" "TESTS;DEPS;LABELS" ${ARGN})
   if(NOT CB_BUILD_TESTS)
     return()
   endif()
-  if(ARG_TESTS)
-    set(tests ${ARG_TESTS})
-  else()
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT ARG_TESTS)
+    message(FATAL_ERROR "${name}: name its TESTS")
   endif()
-  if(NOT tests)
-    return()
-  endif()
-  add_executable(${name} ${tests})
+  add_executable(${name} ${ARG_TESTS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} cb_testing)
   if(ARG_TEST_MAIN)
