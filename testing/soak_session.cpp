@@ -489,8 +489,13 @@ bool SoakDriver::Checkpoint(std::chrono::milliseconds limit) {
     ClickItem(roles, i, false);
     break;
   }
+  // The role's cards in; then a moment for the background work, though a
+  // request to a silent service may hold on for its whole time-out.
   const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline && (browser_.cards().busy() || !browser_.work().Idle()))
+  while (Clock::now() < deadline && browser_.cards().busy())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  const auto idleDeadline = std::min(deadline, Clock::now() + std::chrono::seconds(3));
+  while (Clock::now() < idleDeadline && !browser_.work().Idle())
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   RunEventsFor(std::chrono::milliseconds(200));
   return !browser_.cards().busy() && browser_.work().Idle();

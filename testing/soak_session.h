@@ -102,7 +102,8 @@ class SoakDriver {
 
   // Back to a fixed state for comparable memory figures: card view and
   // search closed, the first role chosen, the window maximised, waited until
-  // its cards are in and the background work is idle (up to `limit`).
+  // its cards are in (up to `limit`) and the background work is idle (up to
+  // a few seconds more). True when both happened.
   bool Checkpoint(std::chrono::milliseconds limit);
 
  private:
