@@ -394,9 +394,15 @@ Launch LaunchToFirstPaint(const fs::path& program, const std::vector<std::string
   const auto err = outputs.path() / "stderr";
   // The program reads the run folder beside it and the service it was built
   // with: no service named in this environment, no choice remembered in the
-  // user's settings (its configuration folder is an empty one of its own).
+  // user's settings (its configuration folder is an empty one of its own),
+  // and nothing kept from earlier runs (an empty cache folder of its own)
+  // unless the caller names a cache folder (XDG_CACHE_HOME) to start with.
   std::vector<std::string> entries = {kServiceUrlVariable,
                                       "XDG_CONFIG_HOME=" + (outputs.path() / "config").string()};
+  const bool namesCache = std::any_of(environment.begin(), environment.end(), [](const std::string& entry) {
+    return entry.rfind("XDG_CACHE_HOME=", 0) == 0;
+  });
+  if (!namesCache) entries.push_back("XDG_CACHE_HOME=" + (outputs.path() / "cache").string());
   entries.insert(entries.end(), environment.begin(), environment.end());
   const long long launched = MonotonicNs();
   testsupport::ChildProcess child(program, testsupport::EnvironmentWith(Changes(entries)), program.parent_path(),

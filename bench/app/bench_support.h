@@ -89,7 +89,8 @@ struct Launch {
 };
 
 // Starts the program (already placed in its run folder) with the extra
-// environment entries ("NAME=value"), waits for its first painted card (up
+// environment entries ("NAME=value"; without XDG_CACHE_HOME among them the
+// program starts with an empty cache folder of its own), waits for its first painted card (up
 // to `limitMs`), lets it settle, ends it with SIGTERM and returns the
 // figures. firstPaintMs stays negative when no card was painted; the reason
 // goes to standard error.

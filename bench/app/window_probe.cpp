@@ -100,13 +100,15 @@ void RunEventsFor(std::chrono::milliseconds span) {
   RunEventsUntil([&] { return Clock::now() >= until; });
 }
 
-OpenWindow::OpenWindow(const std::filesystem::path& folder, const std::string& serviceUrl) {
+OpenWindow::OpenWindow(const std::filesystem::path& folder, const std::string& serviceUrl,
+                       const std::filesystem::path& cacheFolder) {
   QApplication::setFont(platform::MakeFont(platform::DefaultFace(), 0));
   const Text runDirectory = LocalText(folder.string());
   browser_ = std::make_unique<Browser>(Browser::Options{
       .runDirectory = runDirectory,
       .data = DataBeside(runDirectory),
       .serviceUrl = Text(serviceUrl),
+      .cacheFolder = cacheFolder.string(),
   });
   platform::OpenGuiGate(&browser_->window());
   browser_->raiseCreationEvents();

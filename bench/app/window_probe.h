@@ -69,7 +69,10 @@ void RunEventsFor(std::chrono::milliseconds span);
 // the QApplication.
 class OpenWindow {
  public:
-  explicit OpenWindow(const std::filesystem::path& folder, const std::string& serviceUrl = kNoService);
+  // With a cache folder, pictures are kept in and taken from it as the
+  // program keeps them in the user's; without, nothing outlives the run.
+  explicit OpenWindow(const std::filesystem::path& folder, const std::string& serviceUrl = kNoService,
+                      const std::filesystem::path& cacheFolder = {});
   ~OpenWindow();
   Browser& browser() { return *browser_; }
   MainWindow& window() { return browser_->window(); }
