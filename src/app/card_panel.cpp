@@ -7,13 +7,14 @@
 
 #include "app/browser_state.h"
 #include "base/concat.h"
+#include "files/path_join.h"
 #include "files/read_file.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/qt_text.h"
 #include "text/bytes.h"
 #include "text/local.h"
 #include "text/number_text.h"
-#include "text/split.h"
+#include "text/stored_translation.h"
 #include "translate/code_page.h"
 #include "translate/translate_at.h"
 
@@ -81,7 +82,7 @@ struct CardPanel::Run {
 };
 
 Text CardBase(const Text& configuration, const Text& role, int n) {
-  return TextConcat(configuration, "/", role, "/", LocalText("卡牌"), IntegerToText(n));
+  return PathJoin(PathJoin(configuration, role), TextConcat(LocalText("卡牌"), IntegerToText(n)));
 }
 
 Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
@@ -96,12 +97,6 @@ Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, s
     for (int i = 0; i < 4; ++i) block[offset++] = static_cast<char>((bits >> (8 * i)) & 0xFF);
   }
   return Bytes(std::move(block));
-}
-
-std::optional<StoredTranslation> StoredTranslationOf(const Text& description) {
-  const TextList pieces = TextSplit(description, Text("#FUGE#"));
-  if (pieces.size() != 2) return std::nullopt;
-  return StoredTranslation{pieces.items()[0], pieces.items()[1]};
 }
 
 CardValue LoadCard(const DataPaths& data, const Text& role, int n,

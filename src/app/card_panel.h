@@ -54,15 +54,6 @@ Text CardBase(const Text& configuration, const Text& role, int n);
 Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
                     std::int32_t fourth, std::int32_t fifth);
 
-// A description's stored translation: the second piece when the text splits
-// into exactly two pieces around "#FUGE#" (the first is then its source),
-// nothing for any other count.
-struct StoredTranslation {
-  Text source;
-  Text translation;
-};
-std::optional<StoredTranslation> StoredTranslationOf(const Text& description);
-
 // How the card template draws its two pictures: the card picture's and the
 // frame's box and the list's device pixel ratio. Asked on the window's
 // thread; the value travels to the workers that decode.

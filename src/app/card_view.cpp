@@ -78,13 +78,9 @@ QString CutIntoBlocks(const QString& text, std::vector<int>& continued) {
     while (lineEnd < size && all[lineEnd] != u'\n' && all[lineEnd] != u'\r') ++lineEnd;
     qsizetype at = lineStart;
     while (lineEnd - at > kBlockLength) {
-      qsizetype cut = at + kBlockLength;
       const qsizetype space = all.mid(at + kBlockLength / 2, kBlockLength / 2).lastIndexOf(u' ');
-      if (space >= 0) {
-        cut = at + kBlockLength / 2 + space + 1;
-      } else if (all[cut - 1].isHighSurrogate()) {
-        --cut;
-      }
+      const qsizetype cut = space >= 0 ? at + kBlockLength / 2 + space + 1
+                                       : platform::WholeCharacterCut(all, at + kBlockLength);
       blocks += all.mid(at, cut - at);
       blocks += QChar::ParagraphSeparator;
       continued.push_back(++block);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/concat.h"
+#include "files/path_join.h"
 #include "files/run_directory.h"
 #include "platform/sys/native_path.h"
 #include "text/letter_case.h"
@@ -21,8 +22,6 @@ bool IsFile(const Text& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(platform::NativePath(path.view()), error);
 }
-
-Text Join(const Text& folder, const Text& name) { return TextConcat(folder, "/", name); }
 
 // The folder without the trailing "/" a user may type ("/" itself stays).
 Text WithoutTrailingSlash(Text folder) {
@@ -42,7 +41,7 @@ Text FrameName() { return LocalText("1级图标.jpg"); }
 }  // namespace
 
 DataPaths DataBeside(const Text& runDirectory) {
-  return {Join(runDirectory, Text("Configuration")), Join(runDirectory, FrameName())};
+  return {PathJoin(runDirectory, Text("Configuration")), PathJoin(runDirectory, FrameName())};
 }
 
 std::optional<DataPaths> DataOfFolder(const Text& given, const Text& runDirectory) {
@@ -50,7 +49,7 @@ std::optional<DataPaths> DataOfFolder(const Text& given, const Text& runDirector
   if (folder.empty() || !IsFolder(folder)) return std::nullopt;
   DataPaths data;
   Text dataFolder = folder;
-  const Text inside = Join(folder, Text("Configuration"));
+  const Text inside = PathJoin(folder, Text("Configuration"));
   const Text title = TextUpper(LastComponent(folder));
   if (!IsFolder(inside) && title == Text("CONFIGURATION")) {
     data.configuration = folder;
@@ -58,7 +57,7 @@ std::optional<DataPaths> DataOfFolder(const Text& given, const Text& runDirector
   } else {
     data.configuration = inside;
   }
-  const Text ownFrame = Join(dataFolder, FrameName());
+  const Text ownFrame = PathJoin(dataFolder, FrameName());
   data.framePicture = IsFile(ownFrame) ? ownFrame : DataBeside(runDirectory).framePicture;
   return data;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/concat.h"
+#include "files/path_join.h"
 #include "files/path_title.h"
 #include "files/read_file.h"
 #include "files/subfolders.h"
@@ -26,7 +27,7 @@ const char* const kRolePicturesName = "rolePictures";
 
 platform::Picture LoadRolePicture(const Text& folder, const platform::PictureFit& iconFit,
                                   CardPictureStore* store) {
-  const Bytes bytes = ReadWholeFile(TextConcat(folder, "/", PathTitle(folder), ".jpg"));
+  const Bytes bytes = ReadWholeFile(PathJoin(folder, TextConcat(PathTitle(folder), ".jpg")));
   const auto make = [&] { return platform::LoadImageEx(bytes, iconFit); };
   return store ? store->Get(bytes, iconFit, make) : make();
 }

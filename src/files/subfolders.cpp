@@ -4,16 +4,15 @@
 
 #include "base/concat.h"
 #include "files/find_file.h"
+#include "files/path_join.h"
 #include "files/text_list_order.h"
 #include "text/list.h"
-#include "text/path_separator.h"
 #include "text/slice.h"
 
 namespace cb {
 
 int ListSubfolders(const Text& folder, TextList& list, ListSubfoldersOptions options) {
-  const Text separator(std::string_view(&kPathSeparator, 1));
-  const Text base = TextRight(folder, 1) == separator ? folder : TextConcat(folder, separator);
+  const Text base = PathJoin(folder, Text());  // ends in one "/"
   FileSearch search;
   for (Text name = FindFile(TextConcat(base, "*.*"), kAttributeFolder, search); !name.empty();
        name = FindFile(Text(), kAttributeFolder, search)) {

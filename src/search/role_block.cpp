@@ -1,7 +1,9 @@
 #include "search/role_block.h"
 
+#include <optional>
+
 #include "search/fold.h"
-#include "text/split.h"
+#include "text/stored_translation.h"
 
 namespace cb::search {
 namespace {
@@ -42,14 +44,13 @@ FieldView FoldedText::View() const {
 RoleBlock::RoleBlock(const Text& title, const RoleCards& cards) {
   std::array<std::string_view, kFields> texts;
   // The split pieces must outlive the views of them.
-  std::array<TextList, kCardsPerRole> pieces;
+  std::array<std::optional<StoredTranslation>, kCardsPerRole> stored;
   texts[0] = title.view();
   for (int c = 0; c < kCardsPerRole; ++c) {
-    pieces[c] = TextSplit(cards[c].description, Text("#FUGE#"));
-    const bool stored = pieces[c].size() == 2;
+    stored[c] = StoredTranslationOf(cards[c].description);
     texts[1 + c * 3] = cards[c].name.view();
-    texts[2 + c * 3] = stored ? pieces[c].items()[0].view() : cards[c].description.view();
-    texts[3 + c * 3] = stored ? pieces[c].items()[1].view() : std::string_view();
+    texts[2 + c * 3] = stored[c] ? stored[c]->source.view() : cards[c].description.view();
+    texts[3 + c * 3] = stored[c] ? stored[c]->translation.view() : std::string_view();
   }
   std::size_t most = 0;
   for (std::string_view text : texts) most += text.size() * 2;

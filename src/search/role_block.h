@@ -61,9 +61,8 @@ class RoleBlock {
  public:
   RoleBlock() = default;
 
-  // The description splits at every "#FUGE#" as the card panel splits it:
-  // exactly two pieces are the source and its stored translation, anything
-  // else is all source with no stored translation.
+  // The description is its source and stored translation as
+  // StoredTranslationOf gives them, all source when it gives none.
   RoleBlock(const Text& title, const RoleCards& cards);
 
   FieldView Title() const { return View(0); }

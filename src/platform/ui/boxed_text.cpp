@@ -5,6 +5,8 @@
 #include <QTextOption>
 #include <QtMath>
 
+#include "platform/ui/qt_text.h"
+
 namespace cb::platform {
 namespace {
 
@@ -14,8 +16,7 @@ constexpr qreal kUnboundedLineWidth = 0x01000000;
 // The first units of the text, a surrogate pair never split.
 QString Prefix(const QString& text, qsizetype length) {
   if (length >= text.size()) return text;
-  if (length > 0 && text.at(length - 1).isHighSurrogate()) --length;
-  return text.left(length);
+  return text.left(WholeCharacterCut(text, length));
 }
 
 // Line ends become line separators; a CR on its own and a tab become spaces.

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "platform/ui/fonts.h"
+#include "platform/ui/qt_text.h"
 
 namespace cb::platform {
 namespace {
@@ -110,6 +111,20 @@ TEST(BoxedTextTest, HugeTextsAreLaidOutOnlyAsFarAsTheBoxShows) {
   const QString shortText = words.left(2000);
   EXPECT_EQ(DrawnKept(*BoxedText::Block(words, font, QSize(170, 90)), QRect(0, 0, 170, 90)),
             DrawnKept(*BoxedText::Block(shortText, font, QSize(170, 90)), QRect(0, 0, 170, 90)));
+}
+
+TEST(WholeCharacterCutTest, NeverPartsASurrogatePair) {
+  // "a", U+1F600 as a pair, "b": units a, high, low, b.
+  const QString text = QString::fromUtf8("a\xF0\x9F\x98\x80" "b");
+  ASSERT_EQ(text.size(), 4);
+  struct Case {
+    qsizetype length;
+    qsizetype cut;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 4}, {5, 5}};
+  for (const Case& c : cases) EXPECT_EQ(WholeCharacterCut(text, c.length), c.cut) << c.length;
+  // A pair at the very start: the cut inside it keeps nothing.
+  EXPECT_EQ(WholeCharacterCut(QString::fromUtf8("\xF0\x9F\x98\x80"), 1), 0);
 }
 
 }  // namespace

@@ -114,8 +114,7 @@ class IconItemModel : public QAbstractListModel {
 
   static QString Shortened(const QString& text, qsizetype length) {
     if (text.size() <= length) return text;
-    if (text.at(length - 1).isHighSurrogate()) --length;
-    return text.left(length) + QChar(0x2026);
+    return text.left(WholeCharacterCut(text, length)) + QChar(0x2026);
   }
 
   // Name above description, as rich text so that the tooltip wraps.

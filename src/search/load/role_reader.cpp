@@ -1,17 +1,16 @@
 #include "search/load/role_reader.h"
 
 #include "base/concat.h"
+#include "files/path_join.h"
 #include "files/read_file.h"
 #include "text/bytes.h"
 #include "text/local.h"
 #include "text/number_text.h"
-#include "text/path_separator.h"
 
 namespace cb::search {
 
 RoleBlock ReadRoleBlock(const Text& folder, const Text& title) {
-  const Text cardPrefix =
-      TextConcat(folder, Text(std::string_view(&kPathSeparator, 1)), LocalText("卡牌"));
+  const Text cardPrefix = PathJoin(folder, LocalText("卡牌"));
   RoleCards cards;
   for (int n = 1; n <= kCardsPerRole; ++n) {
     const Text base = TextConcat(cardPrefix, IntegerToText(n));
