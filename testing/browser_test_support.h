@@ -5,7 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QTest>
+#include "testing/qt_try.h"
 #include <filesystem>
 #include <functional>
 #include <memory>

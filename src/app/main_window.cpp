@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
 #include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
+#include <cstdio>
 
 #include "ui_main_window.h"
 
@@ -37,6 +40,43 @@ void MainWindow::showInPlacement() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   emit resized();
+  FitFrameToStoredSize();
+}
+
+// The form's size is the window's outer size, frame included, as the system
+// the data sets come from stores it. The frame is only known once the window
+// manager has put it around the window, and the stored size only matters in
+// the normal state; a window restored from maximised gets its normal size
+// after the state has changed. So each of these events looks once more,
+// until the window is seen in its normal state at the stored size with a
+// frame around it.
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) FitFrameToStoredSize();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitFrameToStoredSize();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitFrameToStoredSize();
+}
+
+void MainWindow::FitFrameToStoredSize() {
+  if (frameFitted_ || fitQueued_) return;
+  fitQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    fitQueued_ = false;
+    if (frameFitted_ || !isVisible() || size() != storedOuterSize_) return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    frameFitted_ = true;
+    resize(storedOuterSize_ - frame);
+  });
 }
 
 }  // namespace cb

@@ -44,12 +44,22 @@ class MainWindow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
+  // Once the window manager has framed the window in its normal state at
+  // the stored size: the client shrunk so that the frame, not the client,
+  // has that size. Once only, so a size the user gives is theirs.
+  void FitFrameToStoredSize();
+
   std::unique_ptr<Ui::MainWindow> ui_;
   int storedCardTop_ = 0;
   int storedCardHeight_ = 0;
   QSize storedOuterSize_;
+  bool frameFitted_ = false;
+  bool fitQueued_ = false;
 };
 
 }  // namespace cb

@@ -97,6 +97,7 @@ TEST_F(MainWindowTest, EverySizeChangeReLaysTheListsFromTheWindowsSize) {
   QTRY_VERIFY(w.isMaximized());
   expectLaidOut("maximised");
   w.showNormal();
+  QTRY_COMPARE(w.frameGeometry().size(), w.storedOuterSize());
   // Low windows take height from the cards; taller ones give it back.
   for (int h : {600, 682, 900, 1200, 700, 1000}) {
     w.resize(1101, h);
@@ -105,6 +106,24 @@ TEST_F(MainWindowTest, EverySizeChangeReLaysTheListsFromTheWindowsSize) {
   }
   EXPECT_EQ(w.cardList()->height(), 738);
   EXPECT_EQ(w.roleList()->geometry().top(), 769) << "the stored layout where the window is tall enough";
+}
+
+// The form's 1101 x 682 at (50, 50) is the window's outer rectangle: with
+// no frame (offscreen) the client's, under a window manager the frame's,
+// the client giving up what the frame takes. Run it under a window manager
+// (QT_QPA_PLATFORM=xcb) to see the frame's part.
+TEST_F(MainWindowTest, RestoredTheWindowsOuterRectangleIsTheStoredOne) {
+  MakeStoredCards(MakeRole("Alpha"), "a");
+  MainWindow& w = Create();
+  w.showInPlacement();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QTRY_VERIFY(w.isMaximized());
+  w.showNormal();
+  QTRY_COMPARE_WITH_TIMEOUT(w.frameGeometry().size(), QSize(1101, 682), 5000);
+  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(50, 50));
+  const ListLayout expected = Expected(w);
+  QTRY_COMPARE(w.cardList()->geometry(), QRect(1, 31, expected.cardListWidth, expected.cardListHeight));
+  EXPECT_EQ(w.roleList()->geometry().bottom() + 1, w.height());
 }
 
 TEST_F(MainWindowTest, EveryRoleOfALongListGetsItsOwnPictureInListingOrderWhenInView) {

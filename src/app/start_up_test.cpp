@@ -14,6 +14,7 @@
 
 #include "platform/ui/gui_gate.h"
 #include "text/local.h"
+#include "testing/qt_try.h"
 
 namespace cb {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/qt_text.h"
 #include "testing/qt_test_support.h"
+#include "testing/qt_try.h"
 
 namespace cb::platform {
 namespace {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "testing/qt_try.h"
+
 namespace cb::platform {
 namespace {
 
