@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <utility>
 
 #include "app/browser_state.h"
 #include "app/role_catalogue.h"
@@ -57,8 +58,9 @@ Browser::Browser(Options options)
     platform::IcoListboxEx* cardList = window_->cardList();
     cardList->setCurrentItem(cardToMark_);
     cardList->scrollTo(cardList->model()->index(cardToMark_, 0));
-    cardToMark_ = -1;
+    MarkCard(std::exchange(cardToMark_, -1));
   });
+  connect(w.cardList(), &platform::IcoListboxEx::itemSelected, this, [this] { UnmarkCard(); });
   connect(w.roleList(), &platform::IcoListboxEx::itemSelected, this, [this] { OnRoleSelected(); });
   connect(&w, &MainWindow::resized, this, [this] {
     if (created_) OnMainWindowResized();
@@ -123,9 +125,12 @@ void Browser::OnMainWindowResized() {
   roleList->setGeometry(roleList->x(), lastLayout_.roleListTop, lastLayout_.roleListWidth,
                         lastLayout_.roleListHeight);
   if (hint_) PlaceHint();
+  // The list lays its items out again on its next round of events.
+  if (markedCard_ >= 0) QMetaObject::invokeMethod(this, [this] { PlaceCardMark(); }, Qt::QueuedConnection);
 }
 
 void Browser::OnRoleSelected() {
+  UnmarkCard();
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
   cardView_->roleChosen(CurrentRole);
@@ -247,6 +252,35 @@ void Browser::ChooseFound(int role, int card) {
   roles->setCurrentItem(role);
   roles->scrollTo(roles->model()->index(role, 0));
   OnRoleSelected();
+}
+
+void Browser::MarkCard(int row) {
+  platform::IcoListboxEx* cardList = window_->cardList();
+  if (row < 0 || row >= cardList->itemCount()) return;
+  if (!cardMark_) {
+    // A frame drawn over the card, inside the list's viewport so that it
+    // scrolls with it; clicks go through to the card.
+    cardMark_ = new QWidget(cardList->viewport());
+    cardMark_->setObjectName(QStringLiteral("cardMark"));
+    cardMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cardMark_->setAttribute(Qt::WA_StyledBackground);
+    cardMark_->setStyleSheet(QStringLiteral("#cardMark { border: 3px solid #ffb000; background: transparent; }"));
+  }
+  markedCard_ = row;
+  PlaceCardMark();
+  cardMark_->show();
+  cardMark_->raise();
+}
+
+void Browser::PlaceCardMark() {
+  if (!cardMark_ || markedCard_ < 0) return;
+  platform::IcoListboxEx* cardList = window_->cardList();
+  cardMark_->setGeometry(cardList->visualRect(cardList->model()->index(markedCard_, 0)));
+}
+
+void Browser::UnmarkCard() {
+  markedCard_ = -1;
+  if (cardMark_) cardMark_->hide();
 }
 
 void Browser::AddCommands() {

@@ -111,6 +111,10 @@ class Browser : public QObject {
   void PlaceHint();
   void AddCommands();
   void StartIndexing();
+  // The card a search result chose, outlined until the next selection.
+  void MarkCard(int row);
+  void UnmarkCard();
+  void PlaceCardMark();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   Options options_;
@@ -126,6 +130,8 @@ class Browser : public QObject {
   CardSearch* search_ = nullptr;
   std::vector<Text> roleFolders_;
   int cardToMark_ = -1;
+  int markedCard_ = -1;
+  QWidget* cardMark_ = nullptr;
   QLabel* hint_ = nullptr;
   ListLayout lastLayout_;
   bool created_ = false;

@@ -74,7 +74,16 @@ TEST_F(CardSearchWindowTest, TypingShowsResultsAndEnterChoosesTheRoleAndMarksThe
   EXPECT_EQ(CurrentRole, Text("Beta"));
   EXPECT_EQ(window->windowTitle(), "Beta");
   WaitForReloads();
-  EXPECT_EQ(window->cardList()->currentItem(), 6) << "card 7 marked";
+  EXPECT_EQ(window->cardList()->currentItem(), 6) << "card 7 current";
+  platform::IcoListboxEx* cards = window->cardList();
+  auto* mark = cards->viewport()->findChild<QWidget*>("cardMark");
+  ASSERT_TRUE(mark);
+  EXPECT_TRUE(mark->isVisible()) << "card 7 outlined";
+  QTRY_COMPARE(mark->geometry(), cards->visualRect(cards->model()->index(6, 0)));
+
+  // Until the next selection: a card clicked.
+  QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->visualRect(cards->model()->index(0, 0)).center());
+  EXPECT_FALSE(mark->isVisible());
 }
 
 TEST_F(CardSearchWindowTest, UpAndDownMoveThroughResultsAndAClickChoosesOne) {
