@@ -53,7 +53,8 @@ class RolePictures : public QObject {
         keep_(std::make_shared<Window>()) {
     setObjectName(QString::fromLatin1(kRolePicturesName));
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &RolePictures::Schedule);
-    list->viewport()->installEventFilter(this);
+    viewport_ = list->viewport();
+    viewport_->installEventFilter(this);
   }
 
   void MarkShown(int row) { state_[static_cast<std::size_t>(row)] = State::Shown; }
@@ -76,8 +77,10 @@ class RolePictures : public QObject {
     bool Holds(int row) const { return row >= from.load() && row <= to.load(); }
   };
 
+  // Compared with the viewport kept, not asked of the list: the viewport
+  // still sends events while the list is being destroyed.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == list_->viewport() &&
+    if (watched == viewport_ &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
       Schedule();
     return false;
@@ -157,6 +160,7 @@ class RolePictures : public QObject {
   }
 
   platform::IcoListboxEx* list_;
+  QWidget* viewport_ = nullptr;
   const std::vector<Text> folders_;
   const platform::PictureFit fit_;
   BackgroundWork& work_;
