@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <condition_variable>
 
+#include "platform/sys/memory.h"
 #include "platform/sys/process.h"
 
 namespace cb {
@@ -51,6 +52,8 @@ struct HandoverTicket {
 }  // namespace
 
 BackgroundWork::BackgroundWork() : receiver_(std::make_unique<QObject>()) {
+  // Before the first worker starts: its arena is then one of a few shared.
+  platform::ShareAllocatorArenas();
   const int cores = std::max(1, QThread::idealThreadCount());
   decode_.setMaxThreadCount(std::min(cores, kMostDecodeWorkers));
   network_.setMaxThreadCount(kNetworkWorkers);
