@@ -78,6 +78,7 @@ struct Sample {
   double seconds;
   soak::MemoryNow memory;
   std::size_t steps;
+  bool settled = true;  // checkpoints: the background work had ended
 };
 
 // The sample taken nearest to `seconds`.
@@ -238,7 +239,7 @@ int main(int argc, char** argv) {
       const bool settled = driver.Checkpoint(std::chrono::seconds(20));
       const soak::MemoryNow at = soak::MeasureMemory();
       const double t = Seconds(start);
-      checkpoints.push_back({t, at, driver.steps()});
+      checkpoints.push_back({t, at, driver.steps(), settled});
       std::printf("%8.0f %8zu %10.1f %10.1f %10.1f * checkpoint%s\n", t, driver.steps(), at.residentMb,
                   at.heapMb, at.arenaMb, settled ? "" : " (background work still running)");
       std::fflush(stdout);
@@ -277,20 +278,32 @@ int main(int argc, char** argv) {
     std::printf("%-58s %+9.1f %10s %8s   (%.1f -> %.1f MB)\n", "RSS at the end vs 60-90 s (medians of 3), MB",
                 end - warm, "", "", warm, end);
   }
-  // Heap at the checkpoints after warm-up, against the median of the first three.
-  std::vector<double> heaps;
-  for (const Sample& c : checkpoints)
-    if (c.seconds > 90) heaps.push_back(c.memory.heapMb);
-  if (heaps.size() >= 3) {
-    const double base = bench::Median({heaps[0], heaps[1], heaps[2]});
+  // Heap at the checkpoints after warm-up where the background work had
+  // ended (a request held by the silent service, a decode still running,
+  // holds its own memory), against the median of the first three; and the
+  // drift of every checkpoint's heap, the last three against the first three.
+  std::vector<double> settled, all;
+  for (const Sample& c : checkpoints) {
+    if (c.seconds <= 90) continue;
+    all.push_back(c.memory.heapMb);
+    if (c.settled) settled.push_back(c.memory.heapMb);
+  }
+  if (settled.size() >= 3) {
+    const double base = bench::Median({settled[0], settled[1], settled[2]});
     double low = 0, high = 0;
-    for (double h : heaps) {
+    for (double h : settled) {
       low = std::min(low, h - base);
       high = std::max(high, h - base);
     }
-    std::printf("%-58s %4.1f/%+4.1f %10s %8s   (%zu checkpoints, base %.1f MB)\n",
-                "heap at checkpoints after warm-up vs first three, MB", low, high, "+-5",
-                bench::Verdict(low >= -5 && high <= 5), heaps.size(), base);
+    std::printf("%-58s %4.1f/%+4.1f %10s %8s   (%zu of %zu checkpoints, base %.1f MB)\n",
+                "heap at settled checkpoints after warm-up vs first three, MB", low, high, "+-5",
+                bench::Verdict(low >= -5 && high <= 5), settled.size(), all.size(), base);
+  }
+  if (all.size() >= 6) {
+    const std::size_t n = all.size();
+    const double drift = bench::Median({all[n - 3], all[n - 2], all[n - 1]}) - bench::Median({all[0], all[1], all[2]});
+    std::printf("%-58s %+9.1f %10s %8s\n", "heap at checkpoints, last three vs first three, MB", drift, "+-5",
+                bench::Verdict(drift >= -5 && drift <= 5));
   }
   std::printf("%-58s %+9.1f %10s %8s   (peak %.1f MB, sampled %.1f MB)\n", "peak RSS vs warm-up, MB",
               peak - warm, "<= +60", bench::Verdict(peak - warm <= 60), peak, sampledPeak);
