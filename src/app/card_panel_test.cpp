@@ -361,6 +361,91 @@ TEST_F(CardPanelTest, ASilentServiceNeitherHoldsTheWindowNorOutlivesASelection) 
   EXPECT_EQ(window->frameComponent()->statusText(), QString::fromUtf8("1 未译"));
 }
 
+TEST_F(CardPanelTest, ARoleSwitchClearsThePreviousRolesProgressBeforeItsCardsAreIn) {
+  // Switches away from a role while its translations run, then from one
+  // whose translations ended with a failure; the next role's cards and count
+  // come later, each time.
+  MakeFrame();
+  MakeRoleWith("Alpha", {{3, "Alpha pending 3"}, {4, "Alpha pending 4"}});
+  MakeRoleWith("Bravo", {{5, "Bravo pending 5"}, {6, "Bravo pending 6"}, {7, "Bravo pending 7"}});
+  TranslationService service(TranslationService::Answers::WhenReleased);
+  service.FailFor("Bravo pending 5");
+  CreateShown();
+  ClickRole("Alpha");
+  QTRY_COMPARE(window->frameComponent()->statusText(), QString::fromUtf8("翻译 0/2"));
+
+  struct Step {
+    const char* label;
+    const char* to;
+    const char* before;  // the band just before the switch
+    const char* first;   // the new role's first count
+  };
+  const Step steps[] = {
+      {"while translating", "Bravo", "翻译 0/2", "翻译 0/3"},
+      {"after a failure", "Alpha", "1 未译", "翻译 0/2"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    QTRY_COMPARE(window->frameComponent()->statusText(), QString::fromUtf8(step.before));
+    std::vector<QString> after;
+    QObject noting;  // ends the noting with this step, however it ends
+    QObject::connect(window->frameComponent(), &platform::WindowEx::statusTextChanged, &noting,
+                     [&](const QString& text) { after.push_back(text); });
+    const QString lastCardBefore = Element(15, 2);
+    ClickRole(step.to);
+    EXPECT_EQ(Element(15, 2), lastCardBefore) << "the new cards are not in yet";
+    EXPECT_EQ(window->frameComponent()->statusText(), QString()) << "at the selection";
+    QTRY_COMPARE(Element(15, 2), QString::fromStdString(step.to + std::string("16")));
+    QTRY_VERIFY(after.size() >= 2);
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], QString());
+    EXPECT_EQ(after[1], QString::fromUtf8(step.first));
+    // Every answer held so far and to come is let go: the role ends.
+    service.Release(100);
+    WaitForReloads();
+  }
+}
+
+TEST_F(CardPanelTest, AnEmptyPendingDescriptionIsNotAFailedTranslation) {
+  // Card 3's description file is empty, card 4's missing: both are pending
+  // texts that are empty, and nothing coming back for them is no failure.
+  // Card 5's fails.
+  MakeFrame();
+  MakeRoleWith("Alpha", {{3, ""}, {4, ""}, {5, "Broken text."}, {6, "Deal 3 damage."}});
+  std::filesystem::remove(temp.path() / "Configuration" / "Alpha" /
+                          std::filesystem::u8path("卡牌4.card_description"));
+  TranslationService service(TranslationService::Answers::AtOnce,
+                             {{"Deal 3 damage.", "造成3点伤害。"}});
+  service.FailFor("Broken text.");
+  service.FailFor("");
+  std::vector<QString> progress;
+  QObject noting;  // ends the noting with the test, however it ends
+  Create([&](MainWindow& w) {
+    QObject::connect(w.frameComponent(), &platform::WindowEx::statusTextChanged, &noting,
+                     [&](const QString& text) { progress.push_back(text); });
+  });
+  WaitForReloads();
+  EXPECT_EQ(progress, (std::vector<QString>{
+                          QString::fromUtf8("翻译 0/4"), QString::fromUtf8("翻译 1/4"),
+                          QString::fromUtf8("翻译 2/4"), QString::fromUtf8("翻译 2/4  1 未译"),
+                          QString::fromUtf8("1 未译")}));
+  const std::pair<int, DescriptionOrigin> origins[] = {{3, DescriptionOrigin::Translated},
+                                                        {4, DescriptionOrigin::Translated},
+                                                        {5, DescriptionOrigin::Failed},
+                                                        {6, DescriptionOrigin::Translated}};
+  for (const auto& [n, origin] : origins) {
+    const ShownCard* card = browser->cards().shownCard(n - 1);
+    ASSERT_TRUE(card) << n;
+    EXPECT_EQ(card->origin, origin) << "card " << n;
+  }
+  // Empty texts are asked for like any other.
+  EXPECT_EQ(service.Texts(),
+            (std::vector<std::string>{"", "", "Broken text.", "Deal 3 damage."}));
+  EXPECT_EQ(Element(2, 3), QString());
+  EXPECT_EQ(Element(4, 3), "Broken text.");
+  EXPECT_EQ(Element(5, 3), QString::fromUtf8("造成3点伤害。"));
+}
+
 TEST_F(CardPanelTest, AReloadsCardsArriveWholeInCardOrder) {
   MakeFrame();
   MakeStoredCards(MakeRole("Alpha"), "Alpha");

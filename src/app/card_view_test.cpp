@@ -209,6 +209,46 @@ TEST_F(CardViewTest, FollowsItsCardThroughARoleSwitchAndTheTranslationNeverShowi
   EXPECT_TRUE(Near(view->picture().pixelColor(view->picture().rect().center()), Qt::green));
 }
 
+TEST_F(CardViewTest, NoSourceBesideADescriptionThatIsStillItsSource) {
+  // Card 1's translation fails and card 2's waits until released.
+  const auto role = MakeRole("Alpha");
+  MakeStoredCards(role, "alpha");
+  MakeCard(role, 1, "卡1", "Deal 3 damage.");
+  MakeCard(role, 2, "卡2", "Gain 5 armor.");
+  TranslationService held(TranslationService::Answers::WhenReleased,
+                          {{"Deal 3 damage.", "造成3点伤害。"}, {"Gain 5 armor.", "获得5点护甲。"}});
+  held.FailFor("Deal 3 damage.");
+  CreateShown();
+  QTRY_COMPARE(held.Count(), 1u);
+
+  struct Step {
+    const char* state;
+    int releases;  // answers let go before this step
+    int row;
+    DescriptionOrigin origin;
+    const char* shown;
+    const char* source;  // empty: none beside it
+  };
+  const Step steps[] = {
+      {"pending", 0, 0, DescriptionOrigin::Pending, "Deal 3 damage.", ""},
+      {"another pending", 0, 1, DescriptionOrigin::Pending, "Gain 5 armor.", ""},
+      {"failed", 1, 0, DescriptionOrigin::Failed, "Deal 3 damage.", ""},
+      {"translated at last", 1, 1, DescriptionOrigin::Translated, "获得5点护甲。", "Gain 5 armor."},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.state);
+    held.Release(step.releases);
+    QTRY_VERIFY(browser->cards().shownCard(step.row) &&
+                browser->cards().shownCard(step.row)->origin == step.origin);
+    CardView* view = OpenCard(step.row, Open::Enter);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->description(), Q(step.shown));
+    EXPECT_EQ(view->source(), Q(step.source));
+    EXPECT_EQ(view->showsSource(), *step.source != '\0');
+    QTest::keyClick(view, Qt::Key_Escape);
+  }
+}
+
 TEST_F(CardViewTest, AMegabyteDescriptionOpensWholeAndCopiesWhole) {
   // One line of a megabyte, then a Chinese text with a line break.
   std::string english;
