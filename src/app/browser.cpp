@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <utility>
 
@@ -53,6 +54,11 @@ Browser::Browser(Options options)
     if (!search_->isOpen()) window_->cardList()->setFocus();
   });
   connect(cards_, &CardPanel::translationReceived, search_, &CardSearch::AddReceived);
+  indexTimer_ = new QTimer(this);
+  indexTimer_->setSingleShot(true);
+  indexTimer_->setInterval(kIndexAtTheLatest);
+  connect(indexTimer_, &QTimer::timeout, this, [this] { ReadIndex(); });
+  connect(cards_, &CardPanel::settled, this, [this] { ReadIndex(); });
   connect(cards_, &CardPanel::cardsReplaced, this, [this] {
     if (cardToMark_ < 0) return;
     platform::IcoListboxEx* cardList = window_->cardList();
@@ -103,11 +109,19 @@ void Browser::OnMainWindowCreated() {
   StartIndexing();
 }
 
-// The search index is read once the window has its first cards and events
-// are running again, behind everything the window shows.
+// The search index of the data just opened is read once the first role's
+// cards and translations are in, so that it takes nothing from them; at once
+// when the user opens the search, and at the latest a few seconds on (a
+// service that never answers keeps the cards from settling).
 void Browser::StartIndexing() {
-  QMetaObject::invokeMethod(
-      this, [this, folders = roleFolders_] { search_->Rebuild(folders); }, Qt::QueuedConnection);
+  search_->Reset(roleFolders_);
+  indexTimer_->start();
+  if (!cards_->busy()) QMetaObject::invokeMethod(this, [this] { ReadIndex(); }, Qt::QueuedConnection);
+}
+
+void Browser::ReadIndex() {
+  indexTimer_->stop();
+  search_->StartReading();
 }
 
 void Browser::OnMainWindowResized() {
@@ -156,12 +170,12 @@ void Browser::OpenData(const DataPaths& data) {
   MainWindow& w = *window_;
   platform::DeleteItem_IcoListboxEx(w.roleList(), -1, 1);
   roleFolders_ = FillRoleList(w.roleList(), data.configuration, work_, roleRuns_, &pictureStore_);
-  search_->Rebuild(roleFolders_);
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
   cardView_->roleChosen(CurrentRole);
   cards_->ReloadCards(CurrentRole);
   ShowHintWhenEmpty();
+  StartIndexing();
   OnMainWindowResized();
 }
 
@@ -243,6 +257,7 @@ void Browser::CopyCard(int row) {
 
 void Browser::OpenSearch() {
   search_->open();
+  ReadIndex();
 }
 
 void Browser::ChooseFound(int role, int card) {

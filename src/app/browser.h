@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "base/types.h"
 
 class QLabel;
+class QTimer;
 
 namespace cb {
 
@@ -111,6 +113,7 @@ class Browser : public QObject {
   void PlaceHint();
   void AddCommands();
   void StartIndexing();
+  void ReadIndex();
   // The card a search result chose, outlined until the next selection.
   void MarkCard(int row);
   void UnmarkCard();
@@ -132,6 +135,8 @@ class Browser : public QObject {
   int cardToMark_ = -1;
   int markedCard_ = -1;
   QWidget* cardMark_ = nullptr;
+  QTimer* indexTimer_ = nullptr;
+  static constexpr std::chrono::milliseconds kIndexAtTheLatest{3000};
   QLabel* hint_ = nullptr;
   ListLayout lastLayout_;
   bool created_ = false;

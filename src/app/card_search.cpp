@@ -1,6 +1,5 @@
 #include "app/card_search.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,9 +8,12 @@
 #include <QListView>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "files/path_title.h"
 #include "platform/ui/qt_text.h"
@@ -24,37 +26,51 @@ constexpr int kFieldHeight = 28;
 constexpr int kRowHeight = 40;
 constexpr int kRowsShown = 6;
 constexpr int kIconSide = 32;
-
-QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
+// Roles read by one piece of background work before the next is queued.
+constexpr int kRolesPerPiece = 16;
 
 }  // namespace
 
 // The rows of the last search, with what each shows: role picture and
-// title, card name and the matching part of the description, marked.
+// title, card name and the matching part of the description, marked. The
+// texts are made when a row is first painted or read, so a keystroke pays
+// for the rows in view, not for every row found.
 class SearchResults : public QAbstractListModel {
  public:
+  struct Texts {
+    QString title, card, name;        // "角色", " · 卡牌 n ", "名称"
+    QString before, match, after;     // the description around the match
+  };
   struct Shown {
     search::SearchRow row;
-    QString html;
     platform::Picture picture;
+    mutable std::optional<Texts> texts;
   };
+  using TextsOf = std::function<Texts(const search::SearchRow&)>;
 
-  explicit SearchResults(QObject* parent) : QAbstractListModel(parent) {}
+  SearchResults(QObject* parent, TextsOf textsOf) : QAbstractListModel(parent), textsOf_(std::move(textsOf)) {}
 
   int rowCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-    const Shown& shown = rows_[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole) return shown.html;
-    if (role == Qt::AccessibleTextRole) {
-      QTextDocument plain;
-      plain.setHtml(shown.html);
-      return plain.toPlainText();
+    const Texts* texts = TextsAt(index.row());
+    if (!index.isValid() || !texts) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+      QString line = texts->title + texts->card + texts->name;
+      const QString snippet = texts->before + texts->match + texts->after;
+      if (!snippet.isEmpty()) line += QStringLiteral("\n") + snippet;
+      return line;
     }
     return {};
+  }
+
+  const Texts* TextsAt(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
+    const Shown& shown = rows_[static_cast<std::size_t>(row)];
+    if (!shown.texts) shown.texts = textsOf_(shown.row);
+    return &*shown.texts;
   }
 
   void Replace(std::vector<Shown> rows) {
@@ -66,12 +82,39 @@ class SearchResults : public QAbstractListModel {
   const std::vector<Shown>& rows() const { return rows_; }
 
  private:
+  TextsOf textsOf_;
   std::vector<Shown> rows_;
 };
 
 namespace {
 
-// Paints a result: the role's picture, then its text as rich text.
+// What a result row shows, from the role list and the index it was found in.
+SearchResults::Texts TextsOfRow(const search::SearchRow& row, const platform::IcoListboxEx& roleList,
+                                const search::SearchIndex& index) {
+  SearchResults::Texts texts;
+  const platform::IconItem* item = roleList.item(row.role);
+  texts.title = item ? item->title : QString();
+  if (row.card > 0) {
+    texts.card = QStringLiteral(" · 卡牌 %1 ").arg(row.card);
+    texts.name = platform::ToQString(index.CardName(row.role, row.card));
+  }
+  if (!row.snippet.empty()) {
+    const std::string_view bytes = row.snippet.bytes();
+    const auto piece = [&](std::size_t from, std::size_t length) {
+      return platform::ToQString(Text(bytes.substr(std::min(from, bytes.size()), length)));
+    };
+    const auto offset = static_cast<std::size_t>(std::max(0, row.matchOffset));
+    const auto length = static_cast<std::size_t>(std::max(0, row.matchLength));
+    texts.before = piece(0, offset);
+    texts.match = piece(offset, length);
+    texts.after = piece(offset + length, std::string_view::npos);
+  }
+  return texts;
+}
+
+// Paints a result: the role's picture, then two lines: the role and card
+// with their names in bold, and the description around the match with the
+// match marked.
 class ResultDelegate : public QStyledItemDelegate {
  public:
   ResultDelegate(const SearchResults& model, QObject* parent)
@@ -84,25 +127,45 @@ class ResultDelegate : public QStyledItemDelegate {
     background.text.clear();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter);
     const auto& rows = model_.rows();
-    if (index.row() >= static_cast<int>(rows.size())) return;
+    const SearchResults::Texts* texts = model_.TextsAt(index.row());
+    if (!texts) return;
     const SearchResults::Shown& shown = rows[static_cast<std::size_t>(index.row())];
     const QRect icon(option.rect.left() + 4, option.rect.top() + (option.rect.height() - kIconSide) / 2,
                      kIconSide, kIconSide);
-    if (shown.picture && !shown.picture->isNull())
-      painter->drawImage(icon, *shown.picture);
-    QTextDocument text;
-    text.setDefaultFont(option.font);
-    text.setDocumentMargin(2);
-    text.setHtml(shown.html);
-    text.setTextWidth(option.rect.width() - kIconSide - 12);
+    if (shown.picture && !shown.picture->isNull()) painter->drawImage(icon, *shown.picture);
+
     painter->save();
-    painter->translate(icon.right() + 6, option.rect.top());
-    painter->setClipRect(QRect(0, 0, option.rect.width() - kIconSide - 12, option.rect.height()));
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette = option.palette;
-    if (option.state & QStyle::State_Selected)
-      context.palette.setColor(QPalette::Text, option.palette.color(QPalette::HighlightedText));
-    text.documentLayout()->draw(painter, context);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor ink = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    painter->setPen(ink);
+    const int left = icon.right() + 8;
+    const int right = option.rect.right() - 4;
+    painter->setClipRect(QRect(left, option.rect.top(), right - left + 1, option.rect.height()));
+    QFont bold = option.font;
+    bold.setBold(true);
+    const QFontMetrics plainMetrics(option.font), boldMetrics(bold);
+    const int lineHeight = std::max(plainMetrics.height(), boldMetrics.height());
+    const int top = option.rect.top() + (option.rect.height() - 2 * lineHeight) / 2;
+    int x = left;
+    const auto put = [&](const QString& text, const QFont& font, const QFontMetrics& metrics, int y) {
+      painter->setFont(font);
+      painter->drawText(x, y + metrics.ascent(), text);
+      x += metrics.horizontalAdvance(text);
+    };
+    put(texts->title, bold, boldMetrics, top);
+    put(texts->card, option.font, plainMetrics, top);
+    put(texts->name, bold, boldMetrics, top);
+    if (!texts->match.isEmpty() || !texts->before.isEmpty()) {
+      const int y = top + lineHeight;
+      x = left;
+      put(texts->before, option.font, plainMetrics, y);
+      const QRect marked(x, y, plainMetrics.horizontalAdvance(texts->match), plainMetrics.height());
+      painter->fillRect(marked, QColor(0xff, 0xe0, 0x8a));
+      painter->setPen(Qt::black);
+      put(texts->match, option.font, plainMetrics, y);
+      painter->setPen(ink);
+      put(texts->after, option.font, plainMetrics, y);
+    }
     painter->restore();
   }
 
@@ -124,7 +187,7 @@ CardSearch::CardSearch(QWidget* parent, BackgroundWork& work, const platform::Ic
       field_(new QLineEdit(this)),
       progress_(new QLabel(this)),
       results_(new QListView(this)),
-      model_(new SearchResults(this)) {
+      model_(new SearchResults(this, [this](const search::SearchRow& row) { return TextsOfRow(row, *roleList_, *index_); })) {
   setObjectName(QStringLiteral("cardSearch"));
   setAutoFillBackground(true);
   field_->setPlaceholderText(QStringLiteral("查找卡牌：名称、描述或角色（n: 名称  d: 描述  r: 角色）"));
@@ -176,43 +239,59 @@ void CardSearch::close() {
 }
 
 void CardSearch::Rebuild(const std::vector<Text>& roleFolders) {
-  const std::uint64_t build = builds_.Next();
+  Reset(roleFolders);
+  StartReading();
+}
+
+void CardSearch::Reset(const std::vector<Text>& roleFolders) {
+  builds_.Next();
   index_ = std::make_shared<search::SearchIndex>();
   roleByTitle_.clear();
   indexed_ = 0;
   total_ = static_cast<int>(roleFolders.size());
+  auto roles = std::make_shared<std::vector<RoleToRead>>();
+  roles->reserve(roleFolders.size());
   for (int k = 0; k < total_; ++k) {
     const Text& folder = roleFolders[static_cast<std::size_t>(k)];
-    const Text title = PathTitle(folder);
-    roleByTitle_.emplace(title.bytes(), k);
-    // Names and descriptions only, after everything the user sees: the
-    // lowest priority of the decode lane.
-    work_.Run(WorkLane::Decode, kLaterPriority - 1, [this, build, k, folder, title, index = index_] {
-      if (!builds_.IsCurrent(build)) return;
-      index->SetRole(k, search::ReadRoleBlock(folder, title));
-      work_.Post([this, build, k] { RoleIndexed(build, k); });
-    });
+    roles->push_back({folder, PathTitle(folder)});
+    roleByTitle_.emplace(roles->back().title.bytes(), k);
   }
+  unread_ = std::move(roles);
   ShowProgress();
   if (!field_->text().isEmpty()) Search();
 }
 
-void CardSearch::RoleIndexed(std::uint64_t build, int) {
+void CardSearch::StartReading() {
+  if (unread_) ReadRolesFrom(builds_.Latest(), index_, std::exchange(unread_, nullptr), 0);
+}
+
+// Names and descriptions only, after everything the user sees (the lowest
+// priority of the decode lane), a few roles at a time one after another: the
+// index never takes more than one worker from the pictures, and a stop waits
+// for a few roles at most.
+void CardSearch::ReadRolesFrom(std::uint64_t build, std::shared_ptr<search::SearchIndex> index,
+                               std::shared_ptr<const std::vector<RoleToRead>> roles, int first) {
+  const int total = static_cast<int>(roles->size());
+  if (first >= total) return;
+  work_.Run(WorkLane::Decode, kLaterPriority - 1, [this, build, index, roles, first, total] {
+    const int end = std::min(total, first + kRolesPerPiece);
+    for (int k = first; k < end; ++k) {
+      if (!builds_.IsCurrent(build)) return;
+      const RoleToRead& role = (*roles)[static_cast<std::size_t>(k)];
+      index->SetRole(k, search::ReadRoleBlock(role.folder, role.title));
+    }
+    work_.Post([this, build, end] { RolesIndexed(build, end); });
+    ReadRolesFrom(build, index, roles, end);
+  });
+}
+
+void CardSearch::RolesIndexed(std::uint64_t build, int count) {
   if (!builds_.IsCurrent(build)) return;
-  ++indexed_;
+  indexed_ = count;
   ShowProgress();
   emit indexGrew();
-  // Results from the roles read so far, at most once an event.
-  if (!field_->text().isEmpty() && !searchQueued_) {
-    searchQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          searchQueued_ = false;
-          Search();
-        },
-        Qt::QueuedConnection);
-  }
+  // Results from the roles read so far.
+  if (!field_->text().isEmpty()) Search();
 }
 
 void CardSearch::AddReceived(const Text& role, int number, const Text& translation) {
@@ -244,23 +323,7 @@ void CardSearch::Search() {
   shown.reserve(found.size());
   for (const search::SearchRow& row : found) {
     const platform::IconItem* item = roleList_->item(row.role);
-    QString html = QStringLiteral("<b>%1</b>").arg(Escaped(item ? item->title : QString()));
-    if (row.card > 0) {
-      html += QStringLiteral(" · 卡牌 %1").arg(row.card);
-      html += QStringLiteral(" <b>%1</b>").arg(Escaped(platform::ToQString(index_->CardName(row.role, row.card))));
-    }
-    if (!row.snippet.empty()) {
-      const std::string& bytes = row.snippet.bytes();
-      const auto piece = [&](int from, int length) {
-        return Escaped(platform::ToQString(Text(std::string_view(bytes).substr(
-            static_cast<std::size_t>(from), static_cast<std::size_t>(length)))));
-      };
-      const int end = row.matchOffset + row.matchLength;
-      html += QStringLiteral("<br>%1<span style=\"background-color:#ffe08a\">%2</span>%3")
-                  .arg(piece(0, row.matchOffset), piece(row.matchOffset, row.matchLength),
-                       piece(end, static_cast<int>(bytes.size()) - end));
-    }
-    shown.push_back({row, html, item ? item->picture : platform::Picture()});
+    shown.push_back({row, item ? item->picture : platform::Picture(), std::nullopt});
   }
   model_->Replace(std::move(shown));
   if (model_->rowCount({}) > 0) results_->setCurrentIndex(model_->index(0));

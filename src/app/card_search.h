@@ -10,6 +10,7 @@
 #include <QAbstractListModel>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,13 @@ class CardSearch : public QWidget {
   CardSearch(QWidget* parent, BackgroundWork& work, const platform::IcoListboxEx* roleList);
   ~CardSearch() override;
 
-  // Reads the roles in these folders (in role order) into a new index,
-  // superseding the one being built.
+  // A new, empty index for the roles in these folders (in role order),
+  // superseding the one being built; StartReading reads them into it.
+  void Reset(const std::vector<Text>& roleFolders);
+  // Starts reading the roles of the last Reset, once; nothing after that.
+  void StartReading();
+  bool readingStarted() const { return !unread_; }
+  // Reset, then StartReading.
   void Rebuild(const std::vector<Text>& roleFolders);
   // A translation the card panel received for card `number` of the role.
   void AddReceived(const Text& role, int number, const Text& translation);
@@ -75,8 +81,13 @@ class CardSearch : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct RoleToRead {
+    Text folder, title;
+  };
   void Search();
-  void RoleIndexed(std::uint64_t build, int role);
+  void ReadRolesFrom(std::uint64_t build, std::shared_ptr<search::SearchIndex> index,
+                     std::shared_ptr<const std::vector<RoleToRead>> roles, int first);
+  void RolesIndexed(std::uint64_t build, int count);
   void ShowProgress();
 
   BackgroundWork& work_;
@@ -84,9 +95,9 @@ class CardSearch : public QWidget {
   std::shared_ptr<search::SearchIndex> index_;
   WorkRun builds_;
   std::map<std::string, int> roleByTitle_;
+  std::shared_ptr<const std::vector<RoleToRead>> unread_;
   int indexed_ = 0;
   int total_ = 0;
-  bool searchQueued_ = false;
   QLineEdit* field_;
   QLabel* progress_;
   QListView* results_;

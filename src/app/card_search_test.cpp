@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <filesystem>
 #include <string>
 
 #include "app/browser.h"
 #include "app/browser_state.h"
+#include "app/data_folder.h"
 #include "platform/ui/qt_text.h"
 #include "testing/browser_test_support.h"
 #include "testing/translation_service.h"
@@ -171,6 +173,44 @@ TEST_F(CardSearchWindowTest, ARoleOnlySearchedIsNeverAskedFor) {
   QTest::keyClick(Search().field(), Qt::Key_Return);
   WaitForReloads();
   EXPECT_EQ(service.Count(), 16u);
+}
+
+// The index is read behind the first role's cards and translations, not
+// beside them; opening the search wants it at once.
+TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstRoleUnlessTheSearchIsOpened) {
+  MakeRoles();
+  const auto first = MakeRole("Aardvark");
+  for (int n = 1; n <= 16; ++n) MakeCard(first, n, "Aard" + std::to_string(n), "Aard pending " + std::to_string(n));
+  TranslationService service(TranslationService::Answers::WhenReleased);
+  Create();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QTRY_COMPARE(service.Count(), 1u);
+  QTest::qWait(300);
+  EXPECT_FALSE(Search().readingStarted()) << "the first role's translations are still coming";
+  EXPECT_EQ(Search().indexed(), 0);
+  EXPECT_EQ(Search().roleTotal(), 4);
+
+  service.Release(16);
+  WaitForReloads();
+  QTRY_COMPARE_WITH_TIMEOUT(Search().indexed(), 4, 30000);
+
+  // Another folder: its index waits again, until the search is opened.
+  const auto other = temp.path() / "other";
+  const auto role = other / "Configuration" / "Zebra";
+  std::filesystem::create_directories(role);
+  for (int n = 1; n <= 16; ++n) MakeCard(role, n, "Zebra" + std::to_string(n), "Zebra pending " + std::to_string(n));
+  browser->OpenData(*DataOfFolder(LocalText(other.string()), RunDirectoryText()));
+  QTRY_COMPARE(service.Count(), 17u);
+  EXPECT_EQ(Search().indexed(), 0);
+  EXPECT_EQ(Search().roleTotal(), 1);
+  EXPECT_FALSE(Search().readingStarted());
+  QTest::keyClick(window->cardList(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(Search().readingStarted());
+  QTRY_COMPARE(Search().indexed(), 1);
+  QTest::keyClicks(Search().field(), "zebra7");
+  QTRY_COMPARE(Search().rows().size(), 1u);
+  service.Release(16);
 }
 
 }  // namespace
