@@ -75,10 +75,4 @@ FieldView RoleBlock::View(int field) const {
   return {all.substr(span.text, span.textSize), all.substr(span.folded, span.foldedSize)};
 }
 
-std::size_t RoleBlock::TextBytes() const {
-  std::size_t total = 0;
-  for (const Span& span : spans_) total += span.textSize;
-  return total;
-}
-
 }  // namespace cb::search

@@ -75,10 +75,6 @@ class RoleBlock {
   // The byte pairs of the card's folded name, source and stored translation.
   const PairSet& CardPairs(int number) const { return pairs_[number - 1]; }
 
-  // Bytes of the texts held as they are (title, names, sources, stored
-  // translations), folded forms not counted.
-  std::size_t TextBytes() const;
-
   // Memory held by the block, its own size included.
   std::size_t HeldBytes() const { return sizeof *this + bytes_.capacity(); }
 

@@ -18,7 +18,6 @@ struct SearchIndex::Snapshot {
     std::shared_ptr<const ReceivedCards> received;
   };
   std::vector<Slot> slots;
-  int roleCount = 0;
 };
 
 namespace {
@@ -114,7 +113,6 @@ void SearchIndex::SetRole(int role, RoleBlock block) {
   std::lock_guard lock(mutex_);
   auto next = std::make_shared<Snapshot>(*snapshot_);
   if (next->slots.size() <= static_cast<std::size_t>(role)) next->slots.resize(role + 1);
-  if (!next->slots[role].block) ++next->roleCount;
   next->slots[role].block = std::move(made);
   snapshot_ = std::move(next);
 }
@@ -132,8 +130,6 @@ void SearchIndex::SetReceivedTranslation(int role, int card, const Text& transla
   received = std::move(cards);
   snapshot_ = std::move(next);
 }
-
-int SearchIndex::RoleCount() const { return Current()->roleCount; }
 
 Text SearchIndex::CardName(int role, int card) const {
   const auto snapshot = Current();

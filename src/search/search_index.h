@@ -54,9 +54,6 @@ class SearchIndex {
   // text removes it. Out-of-range numbers are ignored.
   void SetReceivedTranslation(int role, int card, const Text& translation);
 
-  // The number of roles that have a block.
-  int RoleCount() const;
-
   // At most limit rows for the query (ParseQuery) in this order: name and
   // role-title matches, then description matches; within each, whole-word
   // before part-word; then role order, a role's own row before its cards,

@@ -176,7 +176,6 @@ TEST(SearchIndexThreads, SearchesWhileRolesAreAdded) {
   }
   builder.join();
   EXPECT_EQ(seen, static_cast<std::size_t>(kRoles));
-  EXPECT_EQ(index.RoleCount(), kRoles);
   EXPECT_EQ(index.Search(Text("pin"), kRoles * 2).size(), static_cast<std::size_t>(kRoles));
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "text/fatal.h"
-
 namespace cb {
 
 int BytesLength(const Bytes& bytes) {
@@ -37,11 +35,6 @@ Text BytesToText(const Bytes& bytes) { return Text(bytes.view()); }
 Bytes BytesFromMemory(const void* address, int count) {
   if (count <= 0 || address == nullptr) return {};
   return Bytes(address, static_cast<std::size_t>(count));
-}
-
-int ByteAt(const Bytes& bytes, int position) {
-  CheckIndex(position, static_cast<long long>(bytes.size()));
-  return bytes.at(static_cast<std::size_t>(position) - 1);
 }
 
 }  // namespace cb

@@ -49,8 +49,4 @@ Text BytesToText(const Bytes& bytes);
 // empty (the address is then not read).
 Bytes BytesFromMemory(const void* address, int count);
 
-// The byte (0..255) at a 1-based position; a position below 1 is fatal stop
-// 4, one beyond the length fatal stop 1.
-int ByteAt(const Bytes& bytes, int position);
-
 }  // namespace cb

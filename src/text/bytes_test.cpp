@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "testing/fatal_test_support.h"
-
 namespace cb {
 namespace {
 
@@ -76,24 +74,6 @@ TEST(BytesTest, FromMemoryCopiesTheGivenCount) {
   EXPECT_EQ(copy, B("\x01\0\xFF\x7F"s));
   EXPECT_TRUE(BytesFromMemory(block, 0).empty());
   EXPECT_TRUE(BytesFromMemory(nullptr, 0).empty());
-}
-
-TEST(BytesTest, ByteAtReadsOneBasedPositions) {
-  const Bytes bytes = B("A\0\xFE"s);
-  EXPECT_EQ(ByteAt(bytes, 1), 0x41);
-  EXPECT_EQ(ByteAt(bytes, 2), 0);
-  EXPECT_EQ(ByteAt(bytes, 3), 0xFE);
-}
-
-TEST(BytesDeathTest, ByteAtOutsideTheBytesIsAFatalStop) {
-  using namespace fataltest;
-  const Bytes bytes = B("abc");
-  EXPECT_EXIT(ByteAt(bytes, 0), testing::ExitedWithCode(255),
-              Exactly(StopText(4, kBelowOne, "0, 3")));
-  EXPECT_EXIT(ByteAt(bytes, 4), testing::ExitedWithCode(255),
-              Exactly(StopText(1, kAboveCount, "4, 3")));
-  EXPECT_EXIT(ByteAt(Bytes(), 1), testing::ExitedWithCode(255),
-              Exactly(StopText(1, kAboveCount, "1, 0")));
 }
 
 }  // namespace

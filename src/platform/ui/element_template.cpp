@@ -25,8 +25,7 @@ std::int32_t ReadInt32Le(const Bytes& bytes, std::size_t offset) {
   return static_cast<std::int32_t>(value);
 }
 
-}  // namespace
-
+// The font a font block names.
 QFont FontFromBlock(const Bytes& fontBlock) {
   QString face;
   for (std::size_t i = 0; i + 1 < kFaceBytes && i + 1 < fontBlock.size(); i += 2) {
@@ -37,6 +36,8 @@ QFont FontFromBlock(const Bytes& fontBlock) {
   const int pixelSize = fontBlock.size() >= kFaceBytes + 4 ? ReadInt32Le(fontBlock, kFaceBytes) : 0;
   return MakeFont(face.isEmpty() ? DefaultFace() : face, pixelSize);
 }
+
+}  // namespace
 
 TemplateHandle ControlGetBindControl(IcoListboxEx* list) {
   if (!list) return nullptr;

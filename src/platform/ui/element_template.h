@@ -100,7 +100,4 @@ void ControlSetElemData_Text(TemplateHandle templ, int itemIndex, int element,
                              const ElementText& text,
                              std::optional<std::int32_t> extra = std::nullopt);
 
-// The font a font block names (exposed for tests).
-QFont FontFromBlock(const Bytes& fontBlock);
-
 }  // namespace cb::platform
