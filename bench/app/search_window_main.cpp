@@ -2,7 +2,8 @@
 // roles of sixteen cards with about 1 KB descriptions.
 //  - One keystroke to results shown: the window thread's own CPU time from
 //    the key press until the results list has painted, for each key of a
-//    few queries typed letter by letter (goal: at most 4 ms).
+//    few queries typed letter by letter (goal: at most 4 ms), and the wall
+//    time the same takes (the index searched on a worker meanwhile).
 //  - Start-up with the index being built against without search: from
 //    making the window until its first role's cards and translations are
 //    all in, while the index is read behind them; "without" supersedes the
@@ -11,6 +12,7 @@
 //
 //   app-search-window-bench [runs]   (default 7 runs of each start)
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -95,20 +97,28 @@ std::vector<double> KeystrokeCosts(const fs::path& folder, std::size_t& shownRow
   bench::RunEventsUntil([&] { return search.indexed() == search.roleTotal() && open.Settled(); },
                         std::chrono::minutes(5));
   if (search.indexed() != kRoles) std::fprintf(stderr, "index holds %d roles\n", search.indexed());
-  std::vector<double> costs;
+  std::vector<double> costs, walls;
   for (const char* query : {"fire", "deal damage", "n:frost", "d:\"draw a card\"", "zzzz", "a"}) {
     search.field()->clear();
     bench::RunEventsFor(std::chrono::milliseconds(20));
     for (const char* c = query; *c; ++c) {
       const double before = ThreadCpuMs();
+      const auto wallStart = Clock::now();
+      // The rows are looked for on a worker: the window's thread sleeps in
+      // its event loop until they are shown, then paints them.
+      QEventLoop shown;
+      QObject::connect(&search, &cb::CardSearch::resultsShown, &shown, &QEventLoop::quit);
       QTest::keyClick(search.field(), *c);
-      // Results are made on the key; the list paints on the next round of events.
+      if (search.searching()) shown.exec();
       search.resultsView()->viewport()->repaint();
       QCoreApplication::processEvents();
       costs.push_back(ThreadCpuMs() - before);
+      walls.push_back(MsSince(wallStart));
     }
     shownRows = std::max(shownRows, search.rows().size());
   }
+  std::printf("keystroke to results shown, wall time: median %.2f ms, p90 %.2f ms, max %.2f ms\n",
+              bench::Median(walls), bench::Percentile(walls, 90), bench::Max(walls));
   return costs;
 }
 

@@ -219,7 +219,10 @@ CardSearch::CardSearch(QWidget* parent, BackgroundWork& work, const platform::Ic
   hide();
 }
 
-CardSearch::~CardSearch() { builds_.Supersede(); }
+CardSearch::~CardSearch() {
+  builds_.Supersede();
+  queries_.Supersede();
+}
 
 int CardSearch::barHeight() const { return sizeHint().height(); }
 
@@ -317,16 +320,35 @@ std::vector<search::SearchRow> CardSearch::rows() const {
   return rows;
 }
 
+// The index is searched on a worker, at the priority of what the user sees,
+// so that a keystroke costs the window's thread only the rows shown; a
+// newer keystroke supersedes a search not yet started, and a superseded
+// one's rows are not shown.
 void CardSearch::Search() {
-  const std::vector<search::SearchRow> found = index_->Search(platform::FromQString(field_->text()));
+  const std::uint64_t query = queries_.Next();
+  activateWhenFound_ = false;
+  searching_ = true;
+  work_.Run(WorkLane::Decode, kVisiblePriority,
+            [this, query, text = platform::FromQString(field_->text()), index = index_] {
+              if (!queries_.IsCurrent(query)) return;
+              std::vector<search::SearchRow> found = index->Search(text);
+              work_.Post([this, query, found = std::move(found)]() mutable { ShowFound(query, std::move(found)); });
+            });
+}
+
+void CardSearch::ShowFound(std::uint64_t query, std::vector<search::SearchRow> found) {
+  if (!queries_.IsCurrent(query)) return;
+  searching_ = false;
   std::vector<SearchResults::Shown> shown;
   shown.reserve(found.size());
-  for (const search::SearchRow& row : found) {
+  for (search::SearchRow& row : found) {
     const platform::IconItem* item = roleList_->item(row.role);
-    shown.push_back({row, item ? item->picture : platform::Picture(), std::nullopt});
+    shown.push_back({std::move(row), item ? item->picture : platform::Picture(), std::nullopt});
   }
   model_->Replace(std::move(shown));
   if (model_->rowCount({}) > 0) results_->setCurrentIndex(model_->index(0));
+  emit resultsShown();
+  if (std::exchange(activateWhenFound_, false)) activate(0);
 }
 
 void CardSearch::activate(int row) {
@@ -349,7 +371,13 @@ bool CardSearch::eventFilter(QObject* watched, QEvent* event) {
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        activate(current >= 0 ? current : 0);
+        // Enter while the rows for what was typed are still coming takes
+        // the best of those, not of the rows shown.
+        if (searching_) {
+          activateWhenFound_ = true;
+        } else {
+          activate(current >= 0 ? current : 0);
+        }
         return true;
       case Qt::Key_Down:
         if (count > 0) results_->setCurrentIndex(model_->index(std::min(count - 1, current + 1)));

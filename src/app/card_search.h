@@ -50,11 +50,14 @@ class CardSearch : public QWidget {
   void open();
   void close();
   bool isOpen() const { return isVisible(); }
+  // The rows for the text in the field are still being looked for.
+  bool searching() const { return searching_; }
 
   // The height the bar takes above the card list while open.
   int barHeight() const;
 
-  // Runs the query as if typed (tests and the field).
+  // Runs the query as if typed (tests and the field); its rows come a moment
+  // later (resultsShown), from a worker.
   void setQuery(const QString& query);
   QString query() const;
   // The rows shown: role index and card number (0 for a role row).
@@ -76,6 +79,8 @@ class CardSearch : public QWidget {
   void openedOrClosed();
   // The index took more roles (or was finished).
   void indexGrew();
+  // The rows for the text in the field are shown.
+  void resultsShown();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,12 +93,16 @@ class CardSearch : public QWidget {
   void ReadRolesFrom(std::uint64_t build, std::shared_ptr<search::SearchIndex> index,
                      std::shared_ptr<const std::vector<RoleToRead>> roles, int first);
   void RolesIndexed(std::uint64_t build, int count);
+  void ShowFound(std::uint64_t query, std::vector<search::SearchRow> found);
   void ShowProgress();
 
   BackgroundWork& work_;
   const platform::IcoListboxEx* roleList_;
   std::shared_ptr<search::SearchIndex> index_;
   WorkRun builds_;
+  WorkRun queries_;
+  bool searching_ = false;
+  bool activateWhenFound_ = false;
   std::map<std::string, int> roleByTitle_;
   std::shared_ptr<const std::vector<RoleToRead>> unread_;
   int indexed_ = 0;

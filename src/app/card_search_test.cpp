@@ -55,6 +55,17 @@ class CardSearchWindowTest : public BrowserTest {
   }
 
   QImage Grab() { return window->grab().toImage(); }
+
+  // Typed key by key (ASCII), or put in whole as an input method does; then
+  // until the rows for it are shown.
+  void Type(const QString& text) {
+    if (text.toLatin1() == text.toUtf8()) {
+      QTest::keyClicks(Search().field(), text);
+    } else {
+      Search().field()->insert(text);
+    }
+    QTRY_VERIFY(!Search().searching());
+  }
 };
 
 TEST_F(CardSearchWindowTest, TypingShowsResultsAndEnterChoosesTheRoleAndMarksTheCard) {
@@ -64,15 +75,19 @@ TEST_F(CardSearchWindowTest, TypingShowsResultsAndEnterChoosesTheRoleAndMarksThe
   OpenAndWaitForIndex();
   EXPECT_TRUE(Search().field()->hasFocus());
 
-  QTest::keyClicks(Search().field(), "frost");
-  QTRY_VERIFY(!Search().rows().empty());
+  Type("frost");
   ASSERT_EQ(Search().rows().size(), 1u);
   EXPECT_EQ(Search().rows()[0].role, 1);
   EXPECT_EQ(Search().rows()[0].card, 7);
   EXPECT_EQ(Search().progressText(), "") << "nothing left to index";
+  Search().field()->clear();
+  QTRY_VERIFY(!Search().searching());
 
+  // Enter straight after the last key takes the best row for all that was
+  // typed, even while it is still being looked for.
+  QTest::keyClicks(Search().field(), "frost");
   QTest::keyClick(Search().field(), Qt::Key_Return);
-  EXPECT_EQ(window->roleList()->currentItem(), 1);
+  QTRY_COMPARE(window->roleList()->currentItem(), 1);
   EXPECT_EQ(CurrentRole, Text("Beta"));
   EXPECT_EQ(window->windowTitle(), "Beta");
   WaitForReloads();
@@ -94,15 +109,15 @@ TEST_F(CardSearchWindowTest, UpAndDownMoveThroughResultsAndAClickChoosesOne) {
   Show();
   OpenAndWaitForIndex();
   // Chinese comes in whole from an input method, not key by key.
-  Search().field()->insert(QString::fromUtf8("火球"));
-  QTRY_COMPARE(Search().rows().size(), 1u);
+  Type(QString::fromUtf8("火球"));
+  ASSERT_EQ(Search().rows().size(), 1u);
   EXPECT_EQ(Search().rows()[0].role, 2);
   EXPECT_EQ(Search().rows()[0].card, 12);
 
   Search().field()->clear();
-  QTest::keyClicks(Search().field(), "n:alpha1");
+  Type("n:alpha1");
   // Alpha1 and Alpha10..16: whole-word match first.
-  QTRY_COMPARE(Search().rows().size(), 8u);
+  ASSERT_EQ(Search().rows().size(), 8u);
   EXPECT_EQ(Search().rows()[0].card, 1);
   EXPECT_EQ(Search().rows()[1].card, 10);
   QTest::keyClick(Search().field(), Qt::Key_Down);
@@ -116,8 +131,8 @@ TEST_F(CardSearchWindowTest, UpAndDownMoveThroughResultsAndAClickChoosesOne) {
 
   // A click on a row chooses it as Enter does.
   Search().field()->clear();
-  Search().field()->insert(QString::fromUtf8("造成6点"));
-  QTRY_COMPARE(Search().rows().size(), 1u);
+  Type(QString::fromUtf8("造成6点"));
+  ASSERT_EQ(Search().rows().size(), 1u);
   QListView* results = Search().resultsView();
   const QRect row = results->visualRect(results->model()->index(0, 0));
   QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, row.center());
@@ -164,8 +179,8 @@ TEST_F(CardSearchWindowTest, ARoleOnlySearchedIsNeverAskedFor) {
   Show();
   EXPECT_EQ(service.Count(), 0u) << "Alpha holds every translation";
   OpenAndWaitForIndex();
-  QTest::keyClicks(Search().field(), "pending");
-  QTRY_COMPARE(Search().rows().size(), 15u);
+  Type("pending");
+  ASSERT_EQ(Search().rows().size(), 15u);
   QTest::qWait(200);
   EXPECT_EQ(service.Count(), 0u) << "Beta's cards were only searched";
 
@@ -208,8 +223,8 @@ TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstRoleUnlessTheSearchIsOpened
   QTest::keyClick(window->cardList(), Qt::Key_F, Qt::ControlModifier);
   EXPECT_TRUE(Search().readingStarted());
   QTRY_COMPARE(Search().indexed(), 1);
-  QTest::keyClicks(Search().field(), "zebra7");
-  QTRY_COMPARE(Search().rows().size(), 1u);
+  Type("zebra7");
+  EXPECT_EQ(Search().rows().size(), 1u);
   service.Release(16);
 }
 
