@@ -99,6 +99,38 @@ class BrowserTest : public testing::Test {
     return *window;
   }
 
+  // Created as above, then shown as the program shows it and exposed.
+  MainWindow& CreateShown() {
+    MainWindow& w = Create();
+    w.showInPlacement();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    return w;
+  }
+
+  // The text that element `element` of card item `item` shows; "<none>"
+  // when the item or the element is not there.
+  QString Element(int item, int element) const {
+    const platform::IconItem* it = window->cardList()->item(item);
+    if (!it || it->elements.size() <= static_cast<std::size_t>(element)) return "<none>";
+    return it->elements[static_cast<std::size_t>(element)].text;
+  }
+
+  // The row of the role titled `name` (UTF-8) in the role list.
+  int RoleIndex(const std::string& name) const {
+    for (int i = 0; i < window->roleList()->itemCount(); ++i)
+      if (platform::GetItemTitle_IcoListboxEx(window->roleList(), i) == LocalText(name)) return i;
+    ADD_FAILURE() << "no role " << name;
+    return 0;
+  }
+
+  // The user's click on a role.
+  void ClickRole(int index) {
+    platform::IcoListboxEx* roles = window->roleList();
+    const QPoint at = roles->visualRect(roles->model()->index(index, 0)).center();
+    QTest::mouseClick(roles->viewport(), Qt::LeftButton, {}, at);
+  }
+  void ClickRole(const std::string& name) { ClickRole(RoleIndex(name)); }
+
   // Until the card panel's runs have shown every card and every translation.
   void WaitForReloads() {
     if (browser) QTRY_VERIFY_WITH_TIMEOUT(!browser->cards().busy(), 60000);

@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 class BrowserOpensTest : public BrowserTest {
  protected:
-  QString Element(int item, int element) const {
-    const platform::IconItem* it = window->cardList()->item(item);
-    if (!it || it->elements.size() <= static_cast<std::size_t>(element)) return "<none>";
-    return it->elements[static_cast<std::size_t>(element)].text;
-  }
-
   // A second data folder beside the run directory: one role, "Other", whose
   // cards all carry their translation except card 2.
   fs::path MakeOtherData() {

@@ -44,33 +44,6 @@ class CardPanelTest : public BrowserTest {
  protected:
   void MakeFrame() { WriteFile(temp.path() / std::filesystem::u8path("1级图标.jpg"), JpegOf(Qt::darkYellow, 235, 359)); }
 
-  QString Element(int item, int element) const {
-    const platform::IconItem* it = window->cardList()->item(item);
-    if (!it || it->elements.size() <= static_cast<std::size_t>(element)) return "<none>";
-    return it->elements[static_cast<std::size_t>(element)].text;
-  }
-
-  int RoleIndex(const std::string& name) const {
-    for (int i = 0; i < window->roleList()->itemCount(); ++i)
-      if (platform::GetItemTitle_IcoListboxEx(window->roleList(), i) == LocalText(name)) return i;
-    ADD_FAILURE() << "no role " << name;
-    return 0;
-  }
-
-  void ClickRole(int index) {
-    const QPoint at =
-        window->roleList()->visualRect(window->roleList()->model()->index(index, 0)).center();
-    QTest::mouseClick(window->roleList()->viewport(), Qt::LeftButton, {}, at);
-  }
-  void ClickRole(const std::string& name) { ClickRole(RoleIndex(name)); }
-
-  MainWindow& CreateShown() {
-    MainWindow& w = Create();
-    w.showInPlacement();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    return w;
-  }
-
   // Shown, with the start-up's translations (if its role has any) done.
   void CreateShownAndSettled() {
     CreateShown();

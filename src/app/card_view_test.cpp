@@ -19,13 +19,6 @@ enum class Open { DoubleClick, Enter };
 
 class CardViewTest : public BrowserTest {
  protected:
-  MainWindow& CreateShown() {
-    MainWindow& w = Create();
-    w.showInPlacement();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    return w;
-  }
-
   // Activates item `row` of CardList the user's way and waits for the view
   // and its picture.
   CardView* OpenCard(int row, Open how) {
@@ -52,18 +45,6 @@ class CardViewTest : public BrowserTest {
     EXPECT_TRUE(view->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([view] { return !view->pictureLoading(); }, 10000));
     return view;
-  }
-
-  void ClickRole(int index) {
-    platform::IcoListboxEx* roles = window->roleList();
-    QTest::mouseClick(roles->viewport(), Qt::LeftButton, {},
-                      roles->visualRect(roles->model()->index(index, 0)).center());
-  }
-
-  int RoleIndex(const char* title) const {
-    for (int i = 0; i < window->roleList()->itemCount(); ++i)
-      if (platform::GetItemTitle_IcoListboxEx(window->roleList(), i) == Text(std::string_view(title))) return i;
-    return -1;
   }
 
   void SetCardPicture(const std::filesystem::path& role, int n, QColor colour) {

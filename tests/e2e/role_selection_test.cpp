@@ -73,41 +73,14 @@ class RoleSelection : public apptest::BrowserTest {
     return CurrentRole == LocalText(a) ? b : a;
   }
 
-  MainWindow& CreateShown() {
-    MainWindow& w = Create();
-    w.showInPlacement();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    return w;
-  }
-
-  int RoleIndex(const std::string& name) const {
-    for (int i = 0; i < window->roleList()->itemCount(); ++i)
-      if (platform::GetItemTitle_IcoListboxEx(window->roleList(), i) == LocalText(name)) return i;
-    ADD_FAILURE() << "no role " << name;
-    return 0;
-  }
-
-  // The user's click on a role.
-  void ClickRole(const std::string& name) {
-    auto* roles = window->roleList();
-    const QPoint at = roles->visualRect(roles->model()->index(RoleIndex(name), 0)).center();
-    QTest::mouseClick(roles->viewport(), Qt::LeftButton, {}, at);
-  }
-
-  QString Shown(int item, int element) const {
-    const platform::IconItem* it = window->cardList()->item(item);
-    if (!it || it->elements.size() <= static_cast<std::size_t>(element)) return "<none>";
-    return it->elements[static_cast<std::size_t>(element)].text;
-  }
-
   // Every card shows the role's name and its final description.
   void ExpectCardsOf(const std::string& role, const std::vector<int>& pending) {
     ASSERT_EQ(window->cardList()->itemCount(), 16);
     for (int n = 1; n <= 16; ++n) {
       SCOPED_TRACE("card " + std::to_string(n));
       const bool isPending = std::find(pending.begin(), pending.end(), n) != pending.end();
-      EXPECT_EQ(Shown(n - 1, 2), QString::fromStdString(role + std::to_string(n)));
-      EXPECT_EQ(Shown(n - 1, 3),
+      EXPECT_EQ(Element(n - 1, 2), QString::fromStdString(role + std::to_string(n)));
+      EXPECT_EQ(Element(n - 1, 3),
                 isPending ? QString::fromUtf8("译 ") + QString::fromStdString(PendingText(role, n))
                           : QString::fromUtf8("抽牌") + QString::number(n));
     }
@@ -129,7 +102,7 @@ TEST_F(RoleSelection, StartUpThenAClickReloadEveryCardAndTranslateThePendingOnes
   Clock::time_point filled = Clock::time_point::max();
   QObject::connect(window->cardList()->model(), &QAbstractItemModel::dataChanged, window,
                    [&](const QModelIndex& index) {
-                     if (index.row() == 15 && !Shown(15, 3).isEmpty() && Shown(15, 3) != "<none>" &&
+                     if (index.row() == 15 && !Element(15, 3).isEmpty() && Element(15, 3) != "<none>" &&
                          filled == Clock::time_point::max())
                        filled = Clock::now();
                    });
