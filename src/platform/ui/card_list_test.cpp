@@ -148,6 +148,30 @@ TEST_F(CardListTest, AssistiveTechnologyReadsNamesDescriptionsAndRoleTitles) {
   }
 }
 
+TEST_F(CardListTest, AssistiveTextsAreWholeUpToTheirLimitAndCutJustPastIt) {
+  // Names and descriptions are read out whole up to 4096 characters; a
+  // longer one is its first 4096 and an ellipsis.
+  const QString ellipsis(QChar(0x2026));
+  struct Case {
+    qsizetype length;
+    qsizetype kept;  // characters read out before the ellipsis, or all
+    bool cut;
+  };
+  const Case cases[] = {{4095, 4095, false}, {4096, 4096, false}, {4097, 4096, true}};
+  list.show();
+  QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list);
+  ASSERT_TRUE(view);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    SetTexts(0, QString(c.length, u'n'), QString(c.length, u'd'));
+    QAccessibleInterface* item = view->child(0);
+    ASSERT_TRUE(item);
+    const QString tail = c.cut ? ellipsis : QString();
+    EXPECT_EQ(item->text(QAccessible::Name), QString(c.kept, u'n') + tail);
+    EXPECT_EQ(item->text(QAccessible::Description), QString(c.kept, u'd') + tail);
+  }
+}
+
 TEST_F(CardListTest, HoveringACardShowsItsWholeNameAndDescription) {
   SetTexts(0, "Raise Dead", "Destroy a random\r\nenemy minion.");
   const QString huge = QString(u'x').repeated(3'000'000);
