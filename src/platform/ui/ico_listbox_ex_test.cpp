@@ -19,17 +19,7 @@ using testing_support::EncodeImage;
 using testing_support::FontBlock;
 using testing_support::Solid;
 
-TEST(LoadImageExTest, DecodesCommonFormatsAndRefusesTheRest) {
-  for (const char* format : {"JPG", "PNG", "BMP"}) {
-    Picture p = LoadImageEx(EncodeImage(Solid(7, 5, 0xFF336699), format));
-    ASSERT_TRUE(p) << format;
-    EXPECT_EQ(p->size(), QSize(7, 5)) << format;
-  }
-  EXPECT_FALSE(LoadImageEx(Bytes()));
-  EXPECT_FALSE(LoadImageEx(Bytes(std::string_view("not a picture at all"))));
-}
-
-TEST(LoadImageExTest, DestroyingTheHandleKeepsWhatItemsShow) {
+TEST(IcoListboxExTest, AnItemKeepsItsPictureWhenTheHandleIsReleased) {
   IcoListboxEx list;
   Picture p = LoadImageEx(EncodeImage(Solid(4, 4, 0xFFFF0000), "PNG"));
   InsertItem_IcoListboxEx(&list, -1, 1, p, "a");

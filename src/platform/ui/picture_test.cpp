@@ -36,6 +36,16 @@ struct FitCase {
   QSize expected;  // empty: no picture
 };
 
+TEST(LoadImageExTest, DecodesCommonFormatsAndRefusesTheRest) {
+  for (const char* format : {"JPG", "PNG", "BMP"}) {
+    Picture p = LoadImageEx(EncodeImage(Solid(7, 5, 0xFF336699), format));
+    ASSERT_TRUE(p) << format;
+    EXPECT_EQ(p->size(), QSize(7, 5)) << format;
+  }
+  EXPECT_FALSE(LoadImageEx(Bytes()));
+  EXPECT_FALSE(LoadImageEx(Bytes(std::string_view("not a picture at all"))));
+}
+
 TEST(BoundedPictureTest, KeptNoLargerThanTheFitNeeds) {
   const QSize card(190, 140);
   const FitCase cases[] = {
