@@ -35,10 +35,12 @@ Text DescriptionPath(const Text& base) { return TextConcat(base, ".card_descript
 // the window's thread finds the picture ready and scales nothing. Big files
 // are decoded once for the same fit: going back to a role takes its
 // pictures from the store instead of decoding them again.
-platform::Picture LoadFittedPicture(const Bytes& bytes, const platform::PictureFit& fit,
+platform::Picture LoadFittedPicture(const Text& path, const platform::PictureFit& fit,
                                     CardPictureStore* store) {
-  const auto make = [&] { return platform::FitPictureToBox(platform::LoadImageEx(bytes, fit), fit); };
-  return store ? store->Get(bytes, fit, make) : make();
+  const auto make = [&](const Bytes& bytes) {
+    return platform::FitPictureToBox(platform::LoadImageEx(bytes, fit), fit);
+  };
+  return store ? store->GetFile(path, fit, make) : make(ReadWholeFile(path));
 }
 
 void SetDescription(int item, const platform::ElementText& text) {
@@ -105,7 +107,7 @@ CardValue LoadCard(const DataPaths& data, const Text& role, int n,
   const Text base = CardBase(data.configuration, role, n);
   CardValue card;
   card.number = n;
-  card.picture = LoadFittedPicture(ReadWholeFile(TextConcat(base, ".jpg")), pictureFit, store);
+  card.picture = LoadFittedPicture(TextConcat(base, ".jpg"), pictureFit, store);
   card.name = platform::ElementText(ReadText(TextConcat(base, ".card_name")));
   if (const auto stored = StoredTranslationOf(ReadText(DescriptionPath(base)))) {
     card.description = platform::ElementText(stored->translation);
@@ -126,7 +128,7 @@ CardValue LoadCard(const DataPaths& data, const Text& role, int n,
 
 platform::Picture LoadFramePicture(const DataPaths& data, const platform::PictureFit& frameFit,
                                    CardPictureStore* store) {
-  return LoadFittedPicture(ReadWholeFile(data.framePicture), frameFit, store);
+  return LoadFittedPicture(data.framePicture, frameFit, store);
 }
 
 CardPanel::CardPanel(Parts parts, BackgroundWork& work, CardPictureStore& store, QObject* parent)

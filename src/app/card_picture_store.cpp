@@ -4,6 +4,7 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "files/read_file.h"
 #include "files/store_keys.h"
 #include "platform/ui/picture_bytes.h"
 
@@ -25,16 +26,32 @@ CardPictureStore::CardPictureStore(CardPictureStoreLimits limits) : limits_(std:
 // time resolution (a copy tool keeping times, a data set unpacked again)
 // must never show the old picture, and hashing the content costs a few
 // milliseconds against the hundreds its decoding takes.
-Bytes CardPictureStore::KeyOf(const Bytes& bytes, const platform::PictureFit& fit) {
-  const PictureDrawing drawing{fit.box.width(), fit.box.height(),
-                               qRound(fit.devicePixelRatio * 1000), static_cast<int>(fit.aspect)};
-  return PictureStoreKey(bytes.view(), drawing, platform::kPictureBytesForm);
+namespace {
+
+PictureDrawing DrawingOf(const platform::PictureFit& fit) {
+  return {fit.box.width(), fit.box.height(), qRound(fit.devicePixelRatio * 1000),
+          static_cast<int>(fit.aspect)};
 }
 
-platform::Picture CardPictureStore::Get(const Bytes& bytes, const platform::PictureFit& fit,
-                                        const std::function<platform::Picture()>& make) {
-  if (bytes.size() < limits_.smallestBytes) return make();
-  const Bytes key = KeyOf(bytes, fit);
+}  // namespace
+
+Bytes CardPictureStore::KeyOf(const Bytes& bytes, const platform::PictureFit& fit) {
+  return PictureStoreKey(bytes.view(), DrawingOf(fit), platform::kPictureBytesForm);
+}
+
+platform::Picture CardPictureStore::GetFile(const Text& path, const platform::PictureFit& fit,
+                                            const std::function<platform::Picture(const Bytes&)>& make) {
+  // Reading a big file whole costs this machine more than its print does
+  // (fresh pages for every byte); a picture found needs only the print.
+  if (const std::optional<ContentPrint> content = ContentPrintOfFile(path, limits_.smallestBytes))
+    if (platform::Picture found = Find(PictureStoreKey(*content, DrawingOf(fit), platform::kPictureBytesForm)))
+      return found;
+  // Keyed again by the bytes decoded, whatever the file held a moment ago.
+  const Bytes bytes = ReadWholeFile(path);
+  return Get(bytes, fit, [&] { return make(bytes); });
+}
+
+platform::Picture CardPictureStore::Find(const Bytes& key) {
   {
     std::lock_guard lock(mutex_);
     const auto found = std::find_if(entries_.begin(), entries_.end(),
@@ -47,7 +64,7 @@ platform::Picture CardPictureStore::Get(const Bytes& bytes, const platform::Pict
   if (disk_) {
     if (const std::optional<Bytes> stored = disk_->Get(key)) {
       // An entry that does not give a picture is not ours to trust: made
-      // again below and replaced.
+      // again and replaced.
       if (platform::Picture picture = platform::PictureFromBytes(*stored)) {
         ++diskHits_;
         Keep(key, picture);
@@ -55,6 +72,14 @@ platform::Picture CardPictureStore::Get(const Bytes& bytes, const platform::Pict
       }
     }
   }
+  return {};
+}
+
+platform::Picture CardPictureStore::Get(const Bytes& bytes, const platform::PictureFit& fit,
+                                        const std::function<platform::Picture()>& make) {
+  if (bytes.size() < limits_.smallestBytes) return make();
+  const Bytes key = KeyOf(bytes, fit);
+  if (platform::Picture found = Find(key)) return found;
   platform::Picture made = make();
   if (!made || made->isNull()) return made;
   if (disk_) {

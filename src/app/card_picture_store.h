@@ -53,6 +53,12 @@ class CardPictureStore {
   platform::Picture Get(const Bytes& bytes, const platform::PictureFit& fit,
                         const std::function<platform::Picture()>& make);
 
+  // The same for the picture make() gives for the file's bytes (936 path):
+  // a big file is looked up by a print of its content read in pieces, and
+  // read whole only when it has to be decoded.
+  platform::Picture GetFile(const Text& path, const platform::PictureFit& fit,
+                            const std::function<platform::Picture(const Bytes&)>& make);
+
   // Gives up every picture kept in memory (what items show stays; the disk
   // keeps its own).
   void Clear();
@@ -71,6 +77,8 @@ class CardPictureStore {
   };
 
   static Bytes KeyOf(const Bytes& bytes, const platform::PictureFit& fit);
+  // The picture kept under the key, in memory or else on disk; null: none.
+  platform::Picture Find(const Bytes& key);
   void Keep(const Bytes& key, const platform::Picture& picture);
 
   const CardPictureStoreLimits limits_;

@@ -411,5 +411,43 @@ TEST_F(CardPictureStoreOnDiskTest, TwoRunsWritingAtOnceLeaveOnlyGoodEntries) {
   EXPECT_EQ(decodes, 0);
 }
 
+// By the file's path, as the card panel asks: a later run finds the picture
+// by the file's content without reading it whole or decoding it, and an
+// edited file of the same size and time is decoded again.
+TEST_F(CardPictureStoreOnDiskTest, AFileIsFoundByItsContent) {
+  const std::string original = NoisyJpeg(640, 480, 30);
+  const auto file = WriteFile("card.jpg", original);
+  const Text path = LocalText(file.string());
+  const auto decode = [&](const Bytes& bytes) {
+    ++decodes;
+    return platform::FitPictureToBox(platform::LoadImageEx(bytes, kFit), kFit);
+  };
+  platform::Picture decoded;
+  {
+    CardPictureStore first(Run());
+    decoded = first.GetFile(path, kFit, decode);
+  }
+  ASSERT_TRUE(decoded);
+  {
+    CardPictureStore later(Run());
+    const platform::Picture found = later.GetFile(path, kFit, decode);
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(later.diskHits(), 1);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, *decoded);
+  }
+  std::string edited = original;
+  edited[edited.size() / 2] = static_cast<char>(edited[edited.size() / 2] ^ 0x10);
+  const auto time = std::filesystem::last_write_time(file);
+  WriteFile("card.jpg", edited);
+  std::filesystem::last_write_time(file, time);
+  CardPictureStore afterTheEdit(Run());
+  EXPECT_TRUE(afterTheEdit.GetFile(path, kFit, decode));
+  EXPECT_EQ(decodes, 2);
+  EXPECT_EQ(afterTheEdit.diskHits(), 0);
+  // A missing file is no picture, as its empty bytes are.
+  EXPECT_FALSE(afterTheEdit.GetFile(LocalText((files.path() / "gone.jpg").string()), kFit, decode));
+}
+
 }  // namespace
 }  // namespace cb

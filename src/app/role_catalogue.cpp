@@ -27,9 +27,9 @@ const char* const kRolePicturesName = "rolePictures";
 
 platform::Picture LoadRolePicture(const Text& folder, const platform::PictureFit& iconFit,
                                   CardPictureStore* store) {
-  const Bytes bytes = ReadWholeFile(PathJoin(folder, TextConcat(PathTitle(folder), ".jpg")));
-  const auto make = [&] { return platform::LoadImageEx(bytes, iconFit); };
-  return store ? store->Get(bytes, iconFit, make) : make();
+  const Text path = PathJoin(folder, TextConcat(PathTitle(folder), ".jpg"));
+  const auto make = [&](const Bytes& bytes) { return platform::LoadImageEx(bytes, iconFit); };
+  return store ? store->GetFile(path, iconFit, make) : make(ReadWholeFile(path));
 }
 
 // The role pictures of the rows in view and of a screenful either side are

@@ -34,23 +34,45 @@ constexpr std::uint64_t Avalanche(std::uint64_t value) {
 }  // namespace
 
 Fingerprint FingerprintOf(std::string_view bytes) {
-  const std::uint64_t length = bytes.size();
-  std::uint64_t a = 0x6A09E667F3BCC908ull + length * kPrime5;
-  std::uint64_t b = 0xBB67AE8584CAA73Bull ^ (length * kPrime1);
-  const char* at = bytes.data();
-  const char* const end = at + bytes.size();
+  FingerprintPieces pieces(bytes.size());
+  pieces.Add(bytes);
+  return pieces.Finish();
+}
+
+FingerprintPieces::FingerprintPieces(std::uint64_t length)
+    : a_(0x6A09E667F3BCC908ull + length * kPrime5),
+      b_(0xBB67AE8584CAA73Bull ^ (length * kPrime1)) {}
+
+void FingerprintPieces::Word(std::uint64_t word) {
+  a_ = LaneA(a_, word);
+  b_ = LaneB(b_, word);
+}
+
+void FingerprintPieces::Add(std::string_view piece) {
+  const char* at = piece.data();
+  const char* const end = at + piece.size();
+  // A word begun by the previous piece is completed first.
+  while (partialBytes_ > 0 && partialBytes_ < 8 && at < end) partial_[partialBytes_++] = *at++;
   std::uint64_t word;
+  if (partialBytes_ == 8) {
+    std::memcpy(&word, partial_, 8);
+    Word(word);
+    partialBytes_ = 0;
+  }
   for (; end - at >= 8; at += 8) {
     std::memcpy(&word, at, 8);
-    a = LaneA(a, word);
-    b = LaneB(b, word);
+    Word(word);
   }
+  while (at < end) partial_[partialBytes_++] = *at++;
+}
+
+Fingerprint FingerprintPieces::Finish() {
   // The length is in the seeds, so zero padding cannot make two inputs equal.
-  word = 0;
-  std::memcpy(&word, at, static_cast<std::size_t>(end - at));
-  a = LaneA(a, word);
-  b = LaneB(b, word);
-  return {Avalanche(a ^ Rotl(b, 23)), Avalanche(b + Avalanche(a))};
+  std::uint64_t word = 0;
+  std::memcpy(&word, partial_, partialBytes_);
+  Word(word);
+  partialBytes_ = 0;
+  return {Avalanche(a_ ^ Rotl(b_, 23)), Avalanche(b_ + Avalanche(a_))};
 }
 
 std::string HexOf(const Fingerprint& fingerprint) {

@@ -21,6 +21,22 @@ struct Fingerprint {
 
 Fingerprint FingerprintOf(std::string_view bytes);
 
+// The same fingerprint taken piece by piece, for content too big to hold at
+// once: told the whole length first, given every piece in order, it
+// finishes with what FingerprintOf gives for the pieces joined.
+class FingerprintPieces {
+ public:
+  explicit FingerprintPieces(std::uint64_t length);
+  void Add(std::string_view piece);
+  Fingerprint Finish();
+
+ private:
+  void Word(std::uint64_t word);
+  std::uint64_t a_, b_;
+  char partial_[8] = {};
+  std::size_t partialBytes_ = 0;
+};
+
 // 32 lowercase hexadecimal digits, the high half first.
 std::string HexOf(const Fingerprint& fingerprint);
 

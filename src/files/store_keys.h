@@ -2,9 +2,12 @@
 // keeps.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/types.h"
+#include "files/fingerprint.h"
 
 namespace cb {
 
@@ -24,6 +27,21 @@ struct PictureDrawing {
 // the file's name or time: copies of a file share an entry, an edited file
 // never finds the old one.
 Bytes PictureStoreKey(std::string_view fileContent, const PictureDrawing& drawing,
+                      std::string_view formatTag);
+
+// A whole file's content as keys count it: its fingerprint and length.
+struct ContentPrint {
+  Fingerprint print;
+  std::uint64_t length = 0;
+};
+
+// The file's (936 path) content print, read in pieces so that a big file is
+// never held whole; nothing when it cannot be read or is shorter than
+// shortest bytes (then not read at all).
+std::optional<ContentPrint> ContentPrintOfFile(const Text& path, std::uint64_t shortest);
+
+// PictureStoreKey(content, ...) for a content known by its print.
+Bytes PictureStoreKey(const ContentPrint& content, const PictureDrawing& drawing,
                       std::string_view formatTag);
 
 // The key of the translation a service gave for a source text: the service's

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "files/fingerprint.h"
+#include "testing/temp_folder.h"
+#include "text/local.h"
 
 namespace cb {
 namespace {
@@ -96,6 +99,46 @@ TEST(FingerprintTest, EverySingleBitFlipChangesBothHalves) {
   }
   EXPECT_EQ(HexOf({0x0123456789ABCDEFull, 0xFEDCBA9876543210ull}),
             "0123456789abcdeffedcba9876543210");
+}
+
+// Content too big to hold at once is printed piece by piece: the same print
+// however it is cut.
+TEST(FingerprintTest, PiecesGiveTheWholeContentsPrint) {
+  std::string content(1000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 131 + 7);
+  for (const std::size_t length : {0u, 1u, 8u, 13u, 999u}) {
+    const std::string_view whole(content.data(), length);
+    for (const std::vector<std::size_t>& cuts :
+         std::vector<std::vector<std::size_t>>{{1}, {3, 5}, {7, 9, 1}, {8}, {16, 2}, {1000}}) {
+      FingerprintPieces pieces(length);
+      std::size_t at = 0;
+      for (std::size_t k = 0; at < length; ++k) {
+        const std::size_t take = std::min(cuts[k % cuts.size()], length - at);
+        pieces.Add(whole.substr(at, take));
+        at += take;
+      }
+      EXPECT_EQ(pieces.Finish(), FingerprintOf(whole)) << length << " cut by " << cuts.front();
+    }
+  }
+}
+
+// A file read in pieces (1 MiB each) keys as its content does.
+TEST(PictureStoreKeyTest, AFilesPrintKeysAsItsContent) {
+  testsupport::TempFolder folder;
+  std::string content((1 << 20) * 2 + 5, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 2654435761u) >> 13);
+  for (const std::size_t length : {std::size_t{5}, std::size_t{1} << 20, (std::size_t{1} << 20) + 3, content.size()}) {
+    SCOPED_TRACE(length);
+    const std::string bytes = content.substr(0, length);
+    const Text path = LocalText(folder.Write("picture.jpg", bytes).string());
+    const std::optional<ContentPrint> print = ContentPrintOfFile(path, 0);
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->length, length);
+    EXPECT_EQ(PictureStoreKey(*print, kCard, "raw1"), PictureStoreKey(bytes, kCard, "raw1"));
+    EXPECT_FALSE(ContentPrintOfFile(path, length + 1)) << "shorter than asked: not read";
+  }
+  EXPECT_FALSE(ContentPrintOfFile(LocalText((folder.path() / "missing.jpg").string()), 0));
+  EXPECT_FALSE(ContentPrintOfFile(LocalText(folder.path().string()), 0)) << "a folder";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace cb::platform {
@@ -26,6 +27,33 @@ class Descriptor {
 };
 
 }  // namespace
+
+bool ReadRegularFileInPieces(const std::string& nativePath, std::size_t pieceBytes,
+                             const std::function<bool(std::uint64_t size)>& size,
+                             const std::function<void(std::string_view piece)>& piece) {
+  Descriptor file(open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0 || pieceBytes == 0) return false;
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (flock(file.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+  if (info.st_size <= 0) return false;
+  if (!size(static_cast<std::uint64_t>(info.st_size))) return false;
+  // Reused by this thread's every call: its pages are touched once, not once a file.
+  thread_local std::string buffer;
+  if (buffer.size() < pieceBytes) buffer.resize(pieceBytes);
+  std::uint64_t left = static_cast<std::uint64_t>(info.st_size);
+  while (left > 0) {
+    const ssize_t n = read(file.get(), buffer.data(), std::min<std::uint64_t>(left, pieceBytes));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;  // the file shrank
+    piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    left -= static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
 
 std::string ReadRegularFile(const std::string& nativePath) {
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
