@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "files/path_title.h"
@@ -81,7 +82,25 @@ class SearchResults : public QAbstractListModel {
 
   const std::vector<Shown>& rows() const { return rows_; }
 
+  // The role's picture at the size it is drawn, made once a role rather than
+  // scaled again at every paint; a few hundred roles are kept at most.
+  const QImage& IconOf(const Shown& shown, qreal ratio) const {
+    auto found = icons_.find(shown.row.role);
+    if (found != icons_.end() && found->second.devicePixelRatio() == ratio) return found->second;
+    // A role list may not have decoded a picture yet: nothing is kept then.
+    static const QImage kNone;
+    if (!shown.picture || shown.picture->isNull()) return kNone;
+    if (icons_.size() >= kIconsKept) icons_.clear();
+    const int side = qRound(kIconSide * ratio);
+    QImage icon = shown.picture->scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    icon.setDevicePixelRatio(ratio);
+    return icons_[shown.row.role] = std::move(icon);
+  }
+  void ForgetIcons() { icons_.clear(); }
+
  private:
+  static constexpr std::size_t kIconsKept = 256;
+  mutable std::unordered_map<int, QImage> icons_;
   TextsOf textsOf_;
   std::vector<Shown> rows_;
 };
@@ -132,7 +151,8 @@ class ResultDelegate : public QStyledItemDelegate {
     const SearchResults::Shown& shown = rows[static_cast<std::size_t>(index.row())];
     const QRect icon(option.rect.left() + 4, option.rect.top() + (option.rect.height() - kIconSide) / 2,
                      kIconSide, kIconSide);
-    if (shown.picture && !shown.picture->isNull()) painter->drawImage(icon, *shown.picture);
+    const QImage& picture = model_.IconOf(shown, painter->device()->devicePixelRatioF());
+    if (!picture.isNull()) painter->drawImage(icon.topLeft(), picture);
 
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
@@ -260,6 +280,7 @@ void CardSearch::Reset(const std::vector<Text>& roleFolders) {
     roleByTitle_.emplace(roles->back().title.bytes(), k);
   }
   unread_ = std::move(roles);
+  model_->ForgetIcons();
   ShowProgress();
   if (!field_->text().isEmpty()) Search();
 }
