@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "bench/app/bench_support.h"
+#include "app/browser_state.h"
 #include "bench/app/window_probe.h"
+#include "platform/codepage/codepage.h"
 #include "testing/soak_session.h"
 
 namespace fs = std::filesystem;
@@ -220,10 +222,25 @@ int main(int argc, char** argv) {
               "RSS MB", "heap MB", "arena MB", sampleSeconds);
   std::fflush(stdout);
   const double span = minutes * 60;
+  // The actions after which the heap in use grew most, and where.
+  struct Jump {
+    double mb = 0, seconds = 0;
+    soak::Action action{};
+    std::string role;
+  };
+  std::vector<Jump> jumps;
+  double heapBefore = first.heapMb;
   while (Seconds(start) < span) {
-    driver.Step();
+    const soak::Action action = driver.Step();
     const double now = Seconds(start);
     const soak::MemoryNow memory = soak::MeasureMemory();
+    if (memory.heapMb - heapBefore > 8) {
+      jumps.push_back({memory.heapMb - heapBefore, now, action,
+                       platform::Cp936ToUtf8(CurrentRole.view())});
+      std::sort(jumps.begin(), jumps.end(), [](const Jump& a, const Jump& b) { return a.mb > b.mb; });
+      if (jumps.size() > 8) jumps.pop_back();
+    }
+    heapBefore = memory.heapMb;
     sampledPeak = std::max(sampledPeak, memory.residentMb);
     if (now >= nextSample) {
       samples.push_back({now, memory, driver.steps()});
@@ -263,6 +280,11 @@ int main(int argc, char** argv) {
   std::printf(")\n");
   std::printf("largest window-thread stall: %.0f ms at %.0f s; gaps over 100 ms: %ld\n", largestStall, stallAt,
               stalls.over100());
+
+  std::printf("largest heap growth over one action (and its pause):\n");
+  for (const Jump& j : jumps)
+    std::printf("  %+6.1f MB at %5.0f s after %-18s role %s\n", j.mb, j.seconds, soak::ActionName(j.action),
+                j.role.c_str());
 
   const double warm = MedianResidentAt(samples, {60, 75, 90});
   std::printf("\n%-58s %10s %10s %8s\n", "goal", "measured", "goal", "");
