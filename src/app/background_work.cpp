@@ -2,10 +2,10 @@
 
 #include <QThread>
 #include <algorithm>
-#include <condition_variable>
 
 #include "platform/sys/memory.h"
 #include "platform/sys/process.h"
+#include "platform/ui/gui_gate.h"
 
 namespace cb {
 namespace {
@@ -25,29 +25,6 @@ void LowerOnce() {
     lowered = true;
   }
 }
-
-// What a waiting worker learns once the posted call is gone, run or dropped:
-// the ticket travels inside the call and its end wakes the worker.
-struct Handover {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  bool ran = false;
-};
-
-struct HandoverTicket {
-  explicit HandoverTicket(std::shared_ptr<Handover> h) : handover(std::move(h)) {}
-  HandoverTicket(const HandoverTicket&) = delete;
-  HandoverTicket& operator=(const HandoverTicket&) = delete;
-  ~HandoverTicket() {
-    {
-      std::lock_guard lock(handover->mutex);
-      handover->done = true;
-    }
-    handover->finished.notify_all();
-  }
-  std::shared_ptr<Handover> handover;
-};
 
 }  // namespace
 
@@ -82,28 +59,9 @@ void BackgroundWork::Post(std::function<void()> work) {
 }
 
 bool BackgroundWork::PostAndWait(std::function<void()> work) {
-  auto handover = std::make_shared<Handover>();
-  {
-    std::unique_lock lock(postMutex_);
-    if (!receiver_) return false;
-    if (receiver_->thread() == QThread::currentThread()) {
-      lock.unlock();
-      work();
-      return true;
-    }
-    auto ticket = std::make_shared<HandoverTicket>(handover);
-    QMetaObject::invokeMethod(
-        receiver_.get(),
-        [ticket = std::move(ticket), work = std::move(work)] {
-          work();
-          std::lock_guard ran(ticket->handover->mutex);
-          ticket->handover->ran = true;
-        },
-        Qt::QueuedConnection);
-  }
-  std::unique_lock lock(handover->mutex);
-  handover->finished.wait(lock, [&] { return handover->done; });
-  return handover->ran;
+  std::unique_lock lock(postMutex_);
+  if (!receiver_) return false;
+  return platform::RunOnThreadOfAndWait(*receiver_, std::move(lock), std::move(work));
 }
 
 bool BackgroundWork::Stop(std::chrono::milliseconds bound) {

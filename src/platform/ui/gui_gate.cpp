@@ -56,26 +56,30 @@ void CloseGuiGate() {
 }
 
 bool RunOnGuiThread(std::function<void()> work) {
-  auto handover = std::make_shared<Handover>();
-  {
-    Gate& gate = TheGate();
-    std::unique_lock lock(gate.mutex);
-    if (!gate.receiver) return false;
-    if (gate.receiver->thread() == QThread::currentThread()) {
-      lock.unlock();
-      work();
-      return true;
-    }
-    auto ticket = std::make_shared<HandoverTicket>(handover);
-    QMetaObject::invokeMethod(
-        gate.receiver,
-        [ticket = std::move(ticket), work = std::move(work)]() mutable {
-          work();
-          std::lock_guard done(ticket->handover->mutex);
-          ticket->handover->ran = true;
-        },
-        Qt::QueuedConnection);
+  Gate& gate = TheGate();
+  std::unique_lock lock(gate.mutex);
+  if (!gate.receiver) return false;
+  return RunOnThreadOfAndWait(*gate.receiver, std::move(lock), std::move(work));
+}
+
+bool RunOnThreadOfAndWait(QObject& receiver, std::unique_lock<std::mutex> receiverLock,
+                          std::function<void()> work) {
+  if (receiver.thread() == QThread::currentThread()) {
+    receiverLock.unlock();
+    work();
+    return true;
   }
+  auto handover = std::make_shared<Handover>();
+  auto ticket = std::make_shared<HandoverTicket>(handover);
+  QMetaObject::invokeMethod(
+      &receiver,
+      [ticket = std::move(ticket), work = std::move(work)]() mutable {
+        work();
+        std::lock_guard done(ticket->handover->mutex);
+        ticket->handover->ran = true;
+      },
+      Qt::QueuedConnection);
+  receiverLock.unlock();
   std::unique_lock lock(handover->mutex);
   handover->finished.wait(lock, [&] { return handover->done; });
   return handover->ran;

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <functional>
+#include <mutex>
 
 namespace cb::platform {
 
@@ -23,5 +24,13 @@ void CloseGuiGate();
 // thread itself the work runs at once. False when the gate is closed or the
 // work was dropped unrun because the receiver went away.
 bool RunOnGuiThread(std::function<void()> work);
+
+// Runs the work on the thread of the receiver (a QObject whose thread runs
+// an event loop) and waits until it has run, or has been dropped unrun
+// (false) because the receiver was deleted first. On that thread itself the
+// work runs at once. receiverLock is the lock that keeps the receiver from
+// being deleted meanwhile; it is released once the work is queued.
+bool RunOnThreadOfAndWait(QObject& receiver, std::unique_lock<std::mutex> receiverLock,
+                          std::function<void()> work);
 
 }  // namespace cb::platform
