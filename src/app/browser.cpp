@@ -47,13 +47,16 @@ Browser::Browser(Options options)
   translations_.setEnabled(options_.rememberTranslations);
   cards_->setTranslationMemory(&translations_);
   cardView_ = new CardViewHost(w, w.cardList(), *cards_, work_);
-  search_ = new CardSearch(&w, work_, w.roleList());
-  connect(search_, &CardSearch::chosen, this, &Browser::ChooseFound);
-  connect(search_, &CardSearch::openedOrClosed, this, [this] {
-    if (created_) OnMainWindowResized();
-    if (!search_->isOpen()) window_->cardList()->setFocus();
-  });
-  connect(cards_, &CardPanel::translationReceived, search_, &CardSearch::AddReceived);
+  // The search bar is made when first wanted, after the first paint; what
+  // arrives for the index before then waits for it.
+  connect(cards_, &CardPanel::translationReceived, this,
+          [this](const Text& role, int number, const Text& translation) {
+            if (search_) {
+              search_->AddReceived(role, number, translation);
+            } else {
+              receivedBeforeSearch_.push_back({role, number, translation});
+            }
+          });
   indexTimer_ = new QTimer(this);
   indexTimer_->setSingleShot(true);
   indexTimer_->setInterval(kIndexAtTheLatest);
@@ -114,14 +117,30 @@ void Browser::OnMainWindowCreated() {
 // when the user opens the search, and at the latest a few seconds on (a
 // service that never answers keeps the cards from settling).
 void Browser::StartIndexing() {
-  search_->Reset(roleFolders_);
+  receivedBeforeSearch_.clear();
+  if (search_) search_->Reset(roleFolders_);
   indexTimer_->start();
   if (!cards_->busy()) QMetaObject::invokeMethod(this, [this] { ReadIndex(); }, Qt::QueuedConnection);
 }
 
 void Browser::ReadIndex() {
   indexTimer_->stop();
-  search_->StartReading();
+  search().StartReading();
+}
+
+CardSearch& Browser::search() {
+  if (search_) return *search_;
+  MainWindow& w = *window_;
+  search_ = new CardSearch(&w, work_, w.roleList());
+  connect(search_, &CardSearch::chosen, this, &Browser::ChooseFound);
+  connect(search_, &CardSearch::openedOrClosed, this, [this] {
+    if (created_) OnMainWindowResized();
+    if (!search_->isOpen()) window_->cardList()->setFocus();
+  });
+  search_->Reset(roleFolders_);
+  for (const Received& received : std::exchange(receivedBeforeSearch_, {}))
+    search_->AddReceived(received.role, received.number, received.translation);
+  return *search_;
 }
 
 void Browser::OnMainWindowResized() {
@@ -132,7 +151,7 @@ void Browser::OnMainWindowResized() {
                                   w.storedCardHeight(), RoleRowHeight(*roleList));
   // The open search bar takes its height from the top of the card list;
   // closed, the card list is where the form puts it.
-  const int bar = search_->isOpen() ? std::min(search_->barHeight(), lastLayout_.cardListHeight) : 0;
+  const int bar = search_ && search_->isOpen() ? std::min(search_->barHeight(), lastLayout_.cardListHeight) : 0;
   if (bar > 0) search_->setGeometry(cardList->x(), w.storedCardTop(), lastLayout_.cardListWidth, bar);
   cardList->setGeometry(cardList->x(), w.storedCardTop() + bar, lastLayout_.cardListWidth,
                         lastLayout_.cardListHeight - bar);
@@ -256,7 +275,7 @@ void Browser::CopyCard(int row) {
 }
 
 void Browser::OpenSearch() {
-  search_->open();
+  search().open();
   ReadIndex();
 }
 

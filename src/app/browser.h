@@ -88,7 +88,8 @@ class Browser : public QObject {
   void CopyCard(int row);
   // Opens the search bar above the card list.
   void OpenSearch();
-  CardSearch& search() { return *search_; }
+  // The search bar, made on first use.
+  CardSearch& search();
   // Selects the role (index in role order) as the user would and, for a card
   // (1..16), scrolls the card list to it and marks it once the role's cards
   // are in, until the next selection.
@@ -131,6 +132,12 @@ class Browser : public QObject {
   CardPanel* cards_ = nullptr;
   CardViewHost* cardView_ = nullptr;
   CardSearch* search_ = nullptr;
+  struct Received {
+    Text role;
+    int number;
+    Text translation;
+  };
+  std::vector<Received> receivedBeforeSearch_;
   std::vector<Text> roleFolders_;
   int cardToMark_ = -1;
   int markedCard_ = -1;

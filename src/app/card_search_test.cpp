@@ -196,7 +196,8 @@ TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstRoleUnlessTheSearchIsOpened
   MakeRoles();
   const auto first = MakeRole("Aardvark");
   for (int n = 1; n <= 16; ++n) MakeCard(first, n, "Aard" + std::to_string(n), "Aard pending " + std::to_string(n));
-  TranslationService service(TranslationService::Answers::WhenReleased);
+  TranslationService service(TranslationService::Answers::WhenReleased,
+                             {{"Aard pending 3", "土豚三号"}});
   Create();
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -209,6 +210,13 @@ TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstRoleUnlessTheSearchIsOpened
   service.Release(16);
   WaitForReloads();
   QTRY_COMPARE_WITH_TIMEOUT(Search().indexed(), 4, 30000);
+  // What came back before the search bar was made is searchable.
+  QTest::keyClick(window->cardList(), Qt::Key_F, Qt::ControlModifier);
+  Type(QString::fromUtf8("土豚"));
+  ASSERT_EQ(Search().rows().size(), 1u);
+  EXPECT_EQ(Search().rows()[0].card, 3);
+  EXPECT_EQ(Search().rows()[0].field, search::MatchField::kReceivedTranslation);
+  QTest::keyClick(Search().field(), Qt::Key_Escape);
 
   // Another folder: its index waits again, until the search is opened.
   const auto other = temp.path() / "other";
