@@ -1,7 +1,5 @@
 #include "translate/translate.h"
 
-#include <future>
-#include <system_error>
 #include <utility>
 
 #include "base/concat.h"
@@ -33,19 +31,11 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   // The engine that read this thread's previous reply reads this one: a
   // reply is read as data, so a small one leaves nothing in the engine for
   // a later reading to see, and making an engine costs more than the
-  // reading. Otherwise the engine is made while the request waits for the
-  // service; when no thread can be started, the reading makes its own.
+  // reading. A thread's first reading (or one after a large reply) makes
+  // its own.
   thread_local JsonEngine spare;
   JsonEngine engine = std::exchange(spare, JsonEngine());
-  std::future<JsonEngine> making;
-  if (engine.empty()) {
-    try {
-      making = std::async(std::launch::async, &JsonEngine::Make);
-    } catch (const std::system_error&) {
-    }
-  }
   const Bytes reply = RequestWebPage(url, request);
-  if (making.valid()) engine = making.get();
   return TranslationReplyText(reply, std::move(engine), &spare);
 }
 
