@@ -61,7 +61,8 @@ Browser::Browser(Options options)
   indexTimer_->setSingleShot(true);
   indexTimer_->setInterval(kIndexAtTheLatest);
   connect(indexTimer_, &QTimer::timeout, this, [this] { ReadIndex(); });
-  connect(cards_, &CardPanel::settled, this, [this] { ReadIndex(); });
+  // Queued: what else the settled cards bring runs first.
+  connect(cards_, &CardPanel::settled, this, [this] { ReadIndex(); }, Qt::QueuedConnection);
   connect(cards_, &CardPanel::cardsReplaced, this, [this] {
     if (cardToMark_ < 0) return;
     platform::IcoListboxEx* cardList = window_->cardList();
