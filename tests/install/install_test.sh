@@ -115,17 +115,22 @@ run_program "$work/offscreen.log" QT_QPA_PLATFORM=offscreen
 sleep 1
 end_program "offscreen run"
 
+first_line_of() {  # first_line_of <file>: its first line once written, within 10 s (else empty)
+  local line=
+  for _ in $(seq 100); do
+    line=$(head -n1 "$1" 2>/dev/null)
+    [ -n "$line" ] && break
+    sleep 0.1
+  done
+  printf '%s' "$line"
+}
+
 # On an X server of its own the window is there to see: mapped, with the
 # class the desktop entry's StartupWMClass names and the first sample role
 # as its caption (without its data the caption is the program's name).
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=("$!")
-display=
-for _ in $(seq 100); do
-  display=$(head -n1 "$work/display")
-  [ -n "$display" ] && break
-  sleep 0.1
-done
+display=$(first_line_of "$work/display")
 if [ -z "$display" ]; then
   fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 else
@@ -222,12 +227,7 @@ requests=$work/requests.log
 : >"$requests"
 "$standin" --port 0 --log "$requests" >"$work/standin.out" 2>&1 &
 pids+=("$!")
-port=
-for _ in $(seq 100); do
-  port=$(head -n1 "$work/standin.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
+port=$(first_line_of "$work/standin.out")
 case "$port" in
   ''|*[!0-9]*) fail "translation-standin did not start: $(cat "$work/standin.out")" ;;
   *)
