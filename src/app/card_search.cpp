@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -193,6 +194,22 @@ class ResultDelegate : public QStyledItemDelegate {
     return {option.rect.width(), kRowHeight};
   }
 
+  // Draws a made-up row off screen so that the fonts a row uses (the bold
+  // face, the fallback for Chinese) are found and their glyphs cached before
+  // the first keystroke rather than on it.
+  static void WarmUp(const QFont& font, qreal ratio) {
+    QImage scratch(QSize(kIconSide * 8, kRowHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    QPainter painter(&scratch);
+    QFont bold = font;
+    bold.setBold(true);
+    const QString sample = QStringLiteral("角色 · 卡牌 16 名称 Deal 3 damage 造成伤害");
+    for (const QFont& face : {font, bold}) {
+      painter.setFont(face);
+      painter.drawText(0, QFontMetrics(face).ascent(), sample);
+    }
+  }
+
  private:
   const SearchResults& model_;
 };
@@ -217,6 +234,7 @@ CardSearch::CardSearch(QWidget* parent, BackgroundWork& work, const platform::Ic
   results_->setModel(model_);
   results_->setItemDelegate(new ResultDelegate(*model_, results_));
   results_->setUniformItemSizes(true);
+  results_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   results_->setFixedHeight(kRowHeight * kRowsShown + 2 * results_->frameWidth());
   results_->setAccessibleName(QStringLiteral("查找结果"));
@@ -252,6 +270,10 @@ void CardSearch::open() {
   raise();
   field_->setFocus();
   field_->selectAll();
+  if (!std::exchange(warmedUp_, true)) {
+    // After the bar's own first paint, before anything is typed.
+    QTimer::singleShot(0, this, [this] { ResultDelegate::WarmUp(results_->font(), results_->devicePixelRatioF()); });
+  }
   if (!wasOpen) emit openedOrClosed();
 }
 

@@ -103,6 +103,7 @@ class CardSearch : public QWidget {
   WorkRun queries_;
   bool searching_ = false;
   bool activateWhenFound_ = false;
+  bool warmedUp_ = false;
   std::map<std::string, int> roleByTitle_;
   std::shared_ptr<const std::vector<RoleToRead>> unread_;
   int indexed_ = 0;
