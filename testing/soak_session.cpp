@@ -20,6 +20,7 @@
 #include "app/main_window.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "testing/fake_translation_service.h"
+#include "testing/wait_for_events.h"
 #include "text/local.h"
 
 namespace cb::soak {
@@ -311,7 +312,7 @@ const char* ActionName(Action action) {
 
 void RunEventsFor(std::chrono::milliseconds span) {
   const auto until = Clock::now() + span;
-  while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  while (Clock::now() < until) testsupport::WaitForEvents(std::chrono::milliseconds(5));
 }
 
 MemoryNow MeasureMemory() {
@@ -493,10 +494,10 @@ bool SoakDriver::Checkpoint(std::chrono::milliseconds limit) {
   // request to a silent service may hold on for its whole time-out.
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline && browser_.cards().busy())
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    testsupport::WaitForEvents(std::chrono::milliseconds(5));
   const auto idleDeadline = std::min(deadline, Clock::now() + std::chrono::seconds(3));
   while (Clock::now() < idleDeadline && !browser_.work().Idle())
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    testsupport::WaitForEvents(std::chrono::milliseconds(5));
   RunEventsFor(std::chrono::milliseconds(200));
   return !browser_.cards().busy() && browser_.work().Idle();
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/element_template.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/gui_gate.h"
+#include "testing/wait_for_events.h"
 #include "text/local.h"
 
 namespace cb::bench {
@@ -92,7 +93,7 @@ GapFigures Larger(const GapFigures& a, const GapFigures& b) {
 void RunEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   while (!done() && Clock::now() < deadline)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    testsupport::WaitForEvents(std::chrono::milliseconds(5));
 }
 
 void RunEventsFor(std::chrono::milliseconds span) {
