@@ -76,6 +76,8 @@ class Bytes {
   std::size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
   unsigned char at(std::size_t i) const { return static_cast<unsigned char>(bytes_[i]); }
+  // The bytes moved out, leaving this empty: a big body handed on is not copied.
+  std::string Take() { return std::exchange(bytes_, std::string()); }
 
   friend bool operator==(const Bytes&, const Bytes&) = default;
 

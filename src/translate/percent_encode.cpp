@@ -15,22 +15,32 @@ bool IsPlain(unsigned char byte) {
 
 }  // namespace
 
-Text PercentEncode(const Text& text, PercentEncodeOptions options) {
-  if (text.empty()) return {};
+std::size_t PercentEncodedSize(std::string_view bytes, bool keepPlain) {
+  std::size_t size = 0;
+  for (const char c : bytes) size += keepPlain && IsPlain(static_cast<unsigned char>(c)) ? 1 : 3;
+  return size;
+}
+
+void AppendPercentEncoded(std::string& out, std::string_view bytes, bool keepPlain) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  const Text source = options.asUtf8 ? TextToUtf8(text) : text;
-  std::string out;
-  out.reserve(source.size() * 3);
-  for (const char c : source.view()) {
+  for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    if (options.keepPlain && IsPlain(byte)) {
+    if (keepPlain && IsPlain(byte)) {
       out.push_back(c);
     } else {
-      out.push_back('%');
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xF]);
+      const char group[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+      out.append(group, 3);
     }
   }
+}
+
+Text PercentEncode(const Text& text, PercentEncodeOptions options) {
+  if (text.empty()) return {};
+  const Text utf8 = options.asUtf8 ? TextToUtf8(text) : Text();
+  const std::string_view source = options.asUtf8 ? utf8.view() : text.view();
+  std::string out;
+  out.reserve(PercentEncodedSize(source, options.keepPlain));
+  AppendPercentEncoded(out, source, options.keepPlain);
   return Text(std::move(out));
 }
 

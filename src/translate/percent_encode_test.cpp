@@ -41,5 +41,17 @@ TEST(PercentEncode, Table) {
   }
 }
 
+// Appending encodes the bytes as they are, after what the buffer held, in
+// exactly the room PercentEncodedSize gives.
+TEST(PercentEncode, AppendsInTheSizeGiven) {
+  const std::string_view bytes("a/-._ \xD6\xD0\x00z", 10);
+  for (const bool keepPlain : {false, true}) {
+    std::string out = "x=";
+    AppendPercentEncoded(out, bytes, keepPlain);
+    EXPECT_EQ(out, keepPlain ? "x=a%2F-.%5F%20%D6%D0%00z" : "x=%61%2F%2D%2E%5F%20%D6%D0%00%7A");
+    EXPECT_EQ(PercentEncodedSize(bytes, keepPlain), out.size() - 2) << keepPlain;
+  }
+}
+
 }  // namespace
 }  // namespace cb

@@ -1,8 +1,10 @@
 #include "translate/translate.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
-#include "base/concat.h"
+#include "translate/code_page.h"
 #include "translate/percent_encode.h"
 #include "translate/translate_at.h"
 #include "translate/translation_reply.h"
@@ -17,17 +19,35 @@ Text TranslateText(const Text& text, std::optional<Text> sourceLanguage,
                          std::move(targetLanguage));
 }
 
+namespace {
+
+// The form the service reads, in one buffer of its exact size with the
+// text percent-encoded straight into it: a megabyte description is held
+// once as UTF-8 and once encoded, never as further copies of the form.
+Bytes TranslationForm(const Text& text, const Text& source, const Text& target) {
+  constexpr std::string_view kSource = "srcLanguage=", kTarget = "&tgtLanguage=",
+                             kText = "&srcText=", kRest = "&viewType=&source=&bizType=general";
+  const Text utf8 = TextToUtf8(text);
+  std::string form;
+  form.reserve(kSource.size() + source.size() + kTarget.size() + target.size() + kText.size() +
+               PercentEncodedSize(utf8.view(), false) + kRest.size());
+  form.append(kSource).append(source.view()).append(kTarget).append(target.view()).append(kText);
+  AppendPercentEncoded(form, utf8.view(), false);
+  form.append(kRest);
+  return Bytes(std::move(form));
+}
+
+}  // namespace
+
 Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sourceLanguage,
                      std::optional<Text> targetLanguage) {
   Text source = sourceLanguage.value_or(Text());
   Text target = targetLanguage.value_or(Text());
   if (target.empty()) target = Text("en");
-  Text encoded = PercentEncode(text, {.keepPlain = false, .asUtf8 = true});
 
   WebRequestOptions request;
   request.method = 1;  // POST
-  request.postText = TextConcat("srcLanguage=", source, "&tgtLanguage=", target,
-                                "&srcText=", encoded, "&viewType=&source=&bizType=general");
+  request.postBytes = TranslationForm(text, source, target);
   // The engine that read this thread's previous reply reads this one: a
   // reply is read as data, so a small one leaves nothing in the engine for
   // a later reading to see, and making an engine costs more than the

@@ -84,6 +84,20 @@ TEST_F(AgainstTheStandin, TheFormCarriesAllSixFieldsInOrder) {
   EXPECT_EQ(Translate(Text(), Text("en"), Text("zh")), LocalText("[未译] "));
 }
 
+// A long text (the form is built in one buffer sized ahead) goes out whole,
+// byte for byte as the service's own encoder writes it, and comes back whole.
+TEST_F(AgainstTheStandin, ALongMixedTextIsSentWhole) {
+  std::string utf8;
+  while (utf8.size() < (std::size_t{300} << 10)) utf8 += "Gain 5 armor. 中文 ~_/*\r\n";
+  utf8 += "Deal 3 damage.";
+  const Text text = LocalText(utf8);
+  const Text translated = Translate(text, Text("en"), Text("zh"));
+  EXPECT_EQ(LastBody(), testsupport::FormFor(utf8));
+  const Text last = LocalText("造成3点伤害。");
+  ASSERT_GT(translated.size(), last.size());
+  EXPECT_EQ(translated.view().substr(translated.size() - last.size()), last.view());
+}
+
 // The reply's reading has its own tests (translation_reply_test.cpp); here
 // only what the exchange adds: any status's body is read all the same.
 TEST(TranslateReplies, TheBodyOfAnErrorStatusIsRead) {

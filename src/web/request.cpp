@@ -170,11 +170,17 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
     headers = TextFind(cookies, Text("Cookie:")) != -1 ? TextConcat(headers, "\r\n", cookies)
                                                        : TextConcat(headers, "\r\nCookie: ", cookies);
   }
+  // The body goes to the exchange by move (a form can be megabytes) and
+  // comes back into postBytes when the exchanges are over.
   std::optional<std::string> body;
   if (method != kGet) {
     if (options.postBytes.empty()) options.postBytes = TextToBytes(options.postText);
-    if (!options.postBytes.empty()) body = options.postBytes.bytes();
+    if (!options.postBytes.empty()) body = options.postBytes.Take();
   }
+  const auto giveBodyBack = [&options](platform::HttpExchange& exchange) {
+    if (exchange.body) options.postBytes = Bytes(std::move(*exchange.body));
+    exchange.body.reset();
+  };
 
   platform::HttpExchange exchange;
   exchange.verb = kVerbs[static_cast<std::size_t>(method)];
@@ -225,11 +231,13 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
     if (reply.status == 303 ||
         ((reply.status == 301 || reply.status == 302) && exchange.verb == "POST")) {
       if (exchange.verb != "HEAD") exchange.verb = "GET";
-      exchange.body.reset();
+      giveBodyBack(exchange);
     }
     hopUrl = next;
     place = *nextPlace;
   }
+
+  giveBodyBack(exchange);
 
   Text replyHeaders;
   if (reply.received && !reply.headerBlockCut) {

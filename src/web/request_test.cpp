@@ -325,6 +325,8 @@ TEST(RequestWebPageTest, FollowsARedirectChainHopByHop) {
   // 302 turns the POST into a GET without a body; the block stays as it was.
   EXPECT_EQ(hops[1].method + " " + hops[1].target, "GET /a/next?x=1");
   EXPECT_EQ(hops[1].body, "");
+  // The body is still the caller's after a hop that dropped it.
+  EXPECT_EQ(options.postBytes, B("form=1"));
   EXPECT_FALSE(hops[1].HasHeader("Content-Length"));
   EXPECT_EQ(hops[1].Header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(hops[1].Header("Cookie"), "s=1");
