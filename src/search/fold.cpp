@@ -17,9 +17,7 @@ inline char FoldedPair(unsigned char lead, unsigned char trail) {
 
 }  // namespace
 
-std::string FoldForSearch(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendFoldedForSearch(std::string& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = Byte(text, i);
     if (c < 0x80) {
@@ -38,6 +36,25 @@ std::string FoldForSearch(std::string_view text) {
       i += 2;
     }
   }
+}
+
+std::size_t FoldedSize(std::string_view text) {
+  std::size_t size = text.size();
+  for (std::size_t i = 0; i < text.size();) {
+    if (Byte(text, i) < 0x80 || i + 1 == text.size()) {
+      ++i;
+    } else {
+      if (FoldedPair(Byte(text, i), Byte(text, i + 1))) --size;
+      i += 2;
+    }
+  }
+  return size;
+}
+
+std::string FoldForSearch(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendFoldedForSearch(out, text);
   return out;
 }
 

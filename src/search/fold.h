@@ -12,6 +12,11 @@ namespace cb::search {
 // a dangling lead byte included, is copied unchanged.
 std::string FoldForSearch(std::string_view text);
 
+// FoldForSearch's bytes appended to `out`, and their number: a caller keeping
+// many texts folded in one buffer sizes it once and folds straight into it.
+void AppendFoldedForSearch(std::string& out, std::string_view text);
+std::size_t FoldedSize(std::string_view text);
+
 // True when FoldForSearch would change nothing (the folded form need not be
 // kept beside the text).
 bool FoldsToItself(std::string_view text);

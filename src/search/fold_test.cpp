@@ -28,6 +28,10 @@ TEST(FoldForSearch, FoldsCaseAndFullWidthFormsOnly) {
   for (const FoldCase& c : cases) {
     EXPECT_EQ(FoldForSearch(c.text), c.folded) << c.text;
     EXPECT_EQ(FoldsToItself(c.text), c.folded == c.text) << c.text;
+    EXPECT_EQ(FoldedSize(c.text), c.folded.size()) << c.text;
+    std::string appended = "X";
+    AppendFoldedForSearch(appended, c.text);
+    EXPECT_EQ(appended, "X" + c.folded) << c.text;
   }
 }
 

@@ -8,6 +8,11 @@
 namespace cb::search {
 namespace {
 
+// The room a text takes with its folded form (none when it folds to itself).
+std::size_t HeldSize(std::string_view text) {
+  return text.size() + (FoldsToItself(text) ? 0 : FoldedSize(text));
+}
+
 // Appends the text and, unless it folds to itself, its folded form; returns
 // (text offset, folded offset). A text that folds to itself is its own
 // folded form, which keeps Chinese texts stored once.
@@ -15,7 +20,7 @@ std::pair<std::size_t, std::size_t> AppendFolded(std::string& bytes, std::string
   const std::size_t at = bytes.size();
   bytes.append(text);
   if (FoldsToItself(text)) return {at, at};
-  bytes.append(FoldForSearch(text));
+  AppendFoldedForSearch(bytes, text);
   return {at, at + text.size()};
 }
 
@@ -29,10 +34,11 @@ void PairSet::Add(std::string_view folded) {
   }
 }
 
+// The buffer is made at its exact size, folded into in place: a megabyte
+// text is never held twice over, nor copied again to trim the buffer.
 FoldedText::FoldedText(std::string_view text) : textSize_(static_cast<std::uint32_t>(text.size())) {
-  bytes_.reserve(text.size() * 2);
+  bytes_.reserve(HeldSize(text));
   AppendFolded(bytes_, text);
-  bytes_.shrink_to_fit();
 }
 
 FieldView FoldedText::View() const {
@@ -42,26 +48,26 @@ FieldView FoldedText::View() const {
 }
 
 RoleBlock::RoleBlock(const Text& title, const RoleCards& cards) {
+  // The pieces of a stored translation are views into the cards' texts, and
+  // the buffer is made once at its exact size: the block is the one copy.
   std::array<std::string_view, kFields> texts;
-  // The split pieces must outlive the views of them.
-  std::array<std::optional<StoredTranslation>, kCardsPerRole> stored;
   texts[0] = title.view();
   for (int c = 0; c < kCardsPerRole; ++c) {
-    stored[c] = StoredTranslationOf(cards[c].description);
+    const std::optional<StoredTranslationView> stored =
+        StoredTranslationViewOf(cards[c].description.view());
     texts[1 + c * 3] = cards[c].name.view();
-    texts[2 + c * 3] = stored[c] ? stored[c]->source.view() : cards[c].description.view();
-    texts[3 + c * 3] = stored[c] ? stored[c]->translation.view() : std::string_view();
+    texts[2 + c * 3] = stored ? stored->source : cards[c].description.view();
+    texts[3 + c * 3] = stored ? stored->translation : std::string_view();
   }
-  std::size_t most = 0;
-  for (std::string_view text : texts) most += text.size() * 2;
-  bytes_.reserve(most);
+  std::size_t size = 0;
+  for (std::string_view text : texts) size += HeldSize(text);
+  bytes_.reserve(size);
   for (int f = 0; f < kFields; ++f) {
     const auto [text, folded] = AppendFolded(bytes_, texts[f]);
     const std::size_t foldedSize = bytes_.size() - folded;
     spans_[f] = Span{static_cast<std::uint32_t>(text), static_cast<std::uint32_t>(texts[f].size()),
                      static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(foldedSize)};
   }
-  bytes_.shrink_to_fit();
   for (int c = 1; c <= kCardsPerRole; ++c) {
     pairs_[c - 1].Add(Card(c, CardField::kName).folded);
     pairs_[c - 1].Add(Card(c, CardField::kSource).folded);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "base/types.h"
 
@@ -18,5 +19,13 @@ struct StoredTranslation {
 // exactly two pieces around "#FUGE#" (as TextSplit splits it); nothing for
 // any other count, and the whole description is then its source.
 std::optional<StoredTranslation> StoredTranslationOf(const Text& description);
+
+// The same two pieces as views into `description`, for a reader that keeps
+// its own copy of them anyway and need not hold a second one meanwhile.
+struct StoredTranslationView {
+  std::string_view source;
+  std::string_view translation;
+};
+std::optional<StoredTranslationView> StoredTranslationViewOf(std::string_view description);
 
 }  // namespace cb

@@ -32,9 +32,17 @@ TEST(StoredTranslationOf, OnlyExactlyTwoPiecesAroundTheSeparator) {
     SCOPED_TRACE(c.label);
     const std::optional<StoredTranslation> got = StoredTranslationOf(Text(c.description));
     ASSERT_EQ(got.has_value(), c.stored.has_value());
+    const std::optional<StoredTranslationView> views = StoredTranslationViewOf(c.description);
+    ASSERT_EQ(views.has_value(), c.stored.has_value());
     if (!got) continue;
     EXPECT_EQ(got->source, Text(c.stored->first));
     EXPECT_EQ(got->translation, Text(c.stored->second));
+    // The views cut the same pieces out of the description itself.
+    EXPECT_EQ(views->source, c.stored->first);
+    EXPECT_EQ(views->translation, c.stored->second);
+    const std::string_view whole = c.description;
+    EXPECT_EQ(whole.substr(views->translation.data() - whole.data(), views->translation.size()),
+              views->translation);
   }
 }
 
