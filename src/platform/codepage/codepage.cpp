@@ -199,13 +199,17 @@ std::u16string DecodeUtf8(std::string_view bytes) {
 std::string EncodeUtf8(std::u16string_view units) {
   std::string out;
   if (units.empty()) return out;
-  // Each unit gives at most three bytes (a pair of units gives four).
-  out.resize(units.size() * 3);
+  // Measured before it is written: made at the most it could take (three
+  // bytes a unit), a megabyte of ASCII would hold and write three.
+  const UChar* const source = reinterpret_cast<const UChar*>(units.data());
+  const int32_t count = ClampLength(units.size());
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
-  u_strToUTF8WithSub(out.data(), ClampLength(out.size()), &length,
-                     reinterpret_cast<const UChar*>(units.data()),
-                     ClampLength(units.size()), kReplacement, nullptr, &status);
+  u_strToUTF8WithSub(nullptr, 0, &length, source, count, kReplacement, nullptr, &status);
+  if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) return {};
+  out.resize(static_cast<std::size_t>(length));
+  status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), length, &length, source, count, kReplacement, nullptr, &status);
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return {};
   out.resize(static_cast<std::size_t>(length));
   return out;

@@ -130,6 +130,12 @@ TEST(Utf8, InvalidInputGivesReplacement) {
   }
   EXPECT_EQ(EncodeUtf8(u"\u4E2D\U0001F600"), "\xE4\xB8\xAD\xF0\x9F\x98\x80");
   EXPECT_EQ(EncodeUtf8(std::u16string(1, u'\xDC00') + u"x"), "\xEF\xBF\xBDx");
+  // Long texts of one-, three- and four-byte characters and a lone
+  // surrogate at the very end come out whole, in exactly their own length.
+  std::string utf8;
+  for (int i = 0; i < 20000; ++i) utf8 += i % 3 ? "ab" : "\xE4\xB8\xAD\xF0\x9F\x98\x80";
+  const std::string encoded = EncodeUtf8(DecodeUtf8(utf8) + std::u16string(1, u'\xD800'));
+  EXPECT_EQ(encoded, utf8 + "\xEF\xBF\xBD");
 }
 
 TEST(Utf8, ShorthandsThrough936) {
