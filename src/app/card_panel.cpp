@@ -37,10 +37,10 @@ Text DescriptionPath(const Text& base) { return TextConcat(base, ".card_descript
 // pictures from the store instead of decoding them again.
 platform::Picture LoadFittedPicture(const Text& path, const platform::PictureFit& fit,
                                     CardPictureStore* store) {
-  const auto make = [&](const Bytes& bytes) {
-    return platform::FitPictureToBox(platform::LoadImageEx(bytes, fit), fit);
+  const auto make = [&](const platform::PictureBytesReader& read) {
+    return platform::FitPictureToBox(platform::LoadImageEx(read, fit), fit);
   };
-  return store ? store->GetFile(path, fit, make) : make(ReadWholeFile(path));
+  return store ? store->GetFile(path, fit, make) : CardPictureStore::MakeFromFile(path, make);
 }
 
 void SetDescription(int item, const platform::ElementText& text) {

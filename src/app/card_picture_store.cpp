@@ -4,8 +4,9 @@
 #include <QtMath>
 #include <algorithm>
 
-#include "files/read_file.h"
 #include "files/store_keys.h"
+#include "platform/sys/file.h"
+#include "platform/sys/native_path.h"
 #include "platform/ui/picture_bytes.h"
 
 namespace cb {
@@ -40,15 +41,28 @@ Bytes CardPictureStore::KeyOf(const Bytes& bytes, const platform::PictureFit& fi
 }
 
 platform::Picture CardPictureStore::GetFile(const Text& path, const platform::PictureFit& fit,
-                                            const std::function<platform::Picture(const Bytes&)>& make) {
-  // Reading a big file whole costs this machine more than its print does
-  // (fresh pages for every byte); a picture found needs only the print.
+                                            const FileMaker& make) {
+  // A picture found needs only the print, never the decoder.
   if (const std::optional<ContentPrint> content = ContentPrintOfFile(path, limits_.smallestBytes))
     if (platform::Picture found = Find(PictureStoreKey(*content, DrawingOf(fit), platform::kPictureBytesForm)))
       return found;
-  // Keyed again by the bytes decoded, whatever the file held a moment ago.
-  const Bytes bytes = ReadWholeFile(path);
-  return Get(bytes, fit, [&] { return make(bytes); });
+  // Made as it is read, so a big file is never held whole, and keyed by the
+  // bytes make() was given, whatever the file held a moment ago.
+  PrintedFileReader file(path);
+  platform::Picture made = make([&file](char* into, qint64 most) {
+    return file.Read(into, static_cast<std::size_t>(std::max<qint64>(0, most)));
+  });
+  if (file.size() < limits_.smallestBytes || !made || made->isNull()) return made;
+  if (const std::optional<ContentPrint> content = file.Finish())
+    KeepMade(PictureStoreKey(*content, DrawingOf(fit), platform::kPictureBytesForm), made);
+  return made;
+}
+
+platform::Picture CardPictureStore::MakeFromFile(const Text& path, const FileMaker& make) {
+  platform::RegularFileReader file(path.empty() ? std::string() : platform::NativePath(path.view()));
+  return make([&file](char* into, qint64 most) {
+    return file.Read(into, static_cast<std::size_t>(std::max<qint64>(0, most)));
+  });
 }
 
 platform::Picture CardPictureStore::Find(const Bytes& key) {
@@ -81,13 +95,16 @@ platform::Picture CardPictureStore::Get(const Bytes& bytes, const platform::Pict
   const Bytes key = KeyOf(bytes, fit);
   if (platform::Picture found = Find(key)) return found;
   platform::Picture made = make();
-  if (!made || made->isNull()) return made;
+  if (made && !made->isNull()) KeepMade(key, made);
+  return made;
+}
+
+void CardPictureStore::KeepMade(const Bytes& key, const platform::Picture& made) {
   if (disk_) {
     const Bytes value = platform::PictureToBytes(made);
     if (!value.empty()) disk_->Put(key, value);
   }
   Keep(key, made);
-  return made;
 }
 
 void CardPictureStore::Keep(const Bytes& key, const platform::Picture& picture) {

@@ -53,11 +53,18 @@ class CardPictureStore {
   platform::Picture Get(const Bytes& bytes, const platform::PictureFit& fit,
                         const std::function<platform::Picture()>& make);
 
+  // Makes a picture from a file's bytes as they are read.
+  using FileMaker = std::function<platform::Picture(const platform::PictureBytesReader& read)>;
+
   // The same for the picture make() gives for the file's bytes (936 path):
-  // a big file is looked up by a print of its content read in pieces, and
-  // read whole only when it has to be decoded.
-  platform::Picture GetFile(const Text& path, const platform::PictureFit& fit,
-                            const std::function<platform::Picture(const Bytes&)>& make);
+  // a big file is looked up by a print of its content read in pieces; when it
+  // has to be made, make() reads it once and it is kept under the print of
+  // exactly the bytes make() was given. A file that cannot be read gives
+  // make() no bytes.
+  platform::Picture GetFile(const Text& path, const platform::PictureFit& fit, const FileMaker& make);
+
+  // make() given the file's bytes, with no store.
+  static platform::Picture MakeFromFile(const Text& path, const FileMaker& make);
 
   // Gives up every picture kept in memory (what items show stays; the disk
   // keeps its own).
@@ -80,6 +87,8 @@ class CardPictureStore {
   // The picture kept under the key, in memory or else on disk; null: none.
   platform::Picture Find(const Bytes& key);
   void Keep(const Bytes& key, const platform::Picture& picture);
+  // Keeps a picture just made, in memory and on disk.
+  void KeepMade(const Bytes& key, const platform::Picture& made);
 
   const CardPictureStoreLimits limits_;
   std::unique_ptr<DiskStore> disk_;  // null: memory only

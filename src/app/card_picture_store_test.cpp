@@ -418,9 +418,9 @@ TEST_F(CardPictureStoreOnDiskTest, AFileIsFoundByItsContent) {
   const std::string original = NoisyJpeg(640, 480, 30);
   const auto file = WriteFile("card.jpg", original);
   const Text path = LocalText(file.string());
-  const auto decode = [&](const Bytes& bytes) {
+  const auto decode = [&](const platform::PictureBytesReader& read) {
     ++decodes;
-    return platform::FitPictureToBox(platform::LoadImageEx(bytes, kFit), kFit);
+    return platform::FitPictureToBox(platform::LoadImageEx(read, kFit), kFit);
   };
   platform::Picture decoded;
   {
@@ -445,6 +445,14 @@ TEST_F(CardPictureStoreOnDiskTest, AFileIsFoundByItsContent) {
   EXPECT_TRUE(afterTheEdit.GetFile(path, kFit, decode));
   EXPECT_EQ(decodes, 2);
   EXPECT_EQ(afterTheEdit.diskHits(), 0);
+  // What was decoded as it was read is kept under the print a later look-up
+  // takes of the same file.
+  {
+    CardPictureStore third(Run());
+    EXPECT_TRUE(third.GetFile(path, kFit, decode));
+    EXPECT_EQ(decodes, 2);
+    EXPECT_EQ(third.diskHits(), 1);
+  }
   // A missing file is no picture, as its empty bytes are.
   EXPECT_FALSE(afterTheEdit.GetFile(LocalText((files.path() / "gone.jpg").string()), kFit, decode));
 }

@@ -13,7 +13,6 @@
 #include "base/concat.h"
 #include "files/path_join.h"
 #include "files/path_title.h"
-#include "files/read_file.h"
 #include "files/subfolders.h"
 #include "platform/ui/picture.h"
 
@@ -28,8 +27,8 @@ const char* const kRolePicturesName = "rolePictures";
 platform::Picture LoadRolePicture(const Text& folder, const platform::PictureFit& iconFit,
                                   CardPictureStore* store) {
   const Text path = PathJoin(folder, TextConcat(PathTitle(folder), ".jpg"));
-  const auto make = [&](const Bytes& bytes) { return platform::LoadImageEx(bytes, iconFit); };
-  return store ? store->GetFile(path, iconFit, make) : make(ReadWholeFile(path));
+  const auto make = [&](const platform::PictureBytesReader& read) { return platform::LoadImageEx(read, iconFit); };
+  return store ? store->GetFile(path, iconFit, make) : CardPictureStore::MakeFromFile(path, make);
 }
 
 // The role pictures of the rows in view and of a screenful either side are

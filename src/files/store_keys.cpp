@@ -1,5 +1,6 @@
 #include "files/store_keys.h"
 
+#include <algorithm>
 #include <string>
 
 #include "files/fingerprint.h"
@@ -33,6 +34,38 @@ std::optional<ContentPrint> ContentPrintOfFile(const Text& path, std::uint64_t s
       [&](std::string_view piece) { pieces->Add(piece); });
   if (!read) return std::nullopt;
   return ContentPrint{pieces->Finish(), length};
+}
+
+PrintedFileReader::PrintedFileReader(const Text& path)
+    : file_(path.empty() ? std::string() : platform::NativePath(path.view())) {
+  if (file_.open()) pieces_.emplace(file_.size());
+}
+
+std::int64_t PrintedFileReader::Read(char* into, std::size_t most) {
+  if (!pieces_ || failed_) return -1;
+  // A file that grew since it was opened counts only up to its size then.
+  most = static_cast<std::size_t>(std::min<std::uint64_t>(most, file_.size() - read_));
+  if (most == 0) return 0;
+  const std::int64_t n = file_.Read(into, most);
+  if (n < 0) {
+    failed_ = true;
+    return -1;
+  }
+  pieces_->Add(std::string_view(into, static_cast<std::size_t>(n)));
+  read_ += static_cast<std::uint64_t>(n);
+  return n;
+}
+
+std::optional<ContentPrint> PrintedFileReader::Finish() {
+  if (!pieces_) return std::nullopt;
+  char piece[64 * 1024];
+  std::int64_t n = 0;
+  while ((n = Read(piece, sizeof piece)) > 0) {
+  }
+  if (n < 0 || read_ != file_.size()) return std::nullopt;
+  const Fingerprint print = pieces_->Finish();
+  pieces_.reset();
+  return ContentPrint{print, read_};
 }
 
 Bytes PictureStoreKey(const ContentPrint& content, const PictureDrawing& drawing,

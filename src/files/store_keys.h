@@ -8,6 +8,7 @@
 
 #include "base/types.h"
 #include "files/fingerprint.h"
+#include "platform/sys/file.h"
 
 namespace cb {
 
@@ -39,6 +40,31 @@ struct ContentPrint {
 // never held whole; nothing when it cannot be read or is shorter than
 // shortest bytes (then not read at all).
 std::optional<ContentPrint> ContentPrintOfFile(const Text& path, std::uint64_t shortest);
+
+// A file (936 path) read once from start to end, printed as it is read, so
+// that what is made from its bytes can be keyed by exactly the bytes it was
+// made from without the file being held whole. Reads stop at the size the
+// file had when opened; a file that cannot be opened (as ReadWholeFile
+// refuses it) is not open() and gives -1.
+class PrintedFileReader {
+ public:
+  explicit PrintedFileReader(const Text& path);
+
+  bool open() const { return file_.open(); }
+  std::uint64_t size() const { return file_.size(); }
+  // Up to `most` of the next bytes into `into`, printed: how many came, 0 at
+  // the end, -1 on a read error or when not open.
+  std::int64_t Read(char* into, std::size_t most);
+  // Reads and prints what is left, then the print of every byte read; nothing
+  // after a read error or when the file ended short of its size (it shrank).
+  std::optional<ContentPrint> Finish();
+
+ private:
+  platform::RegularFileReader file_;
+  std::optional<FingerprintPieces> pieces_;
+  std::uint64_t read_ = 0;
+  bool failed_ = false;
+};
 
 // PictureStoreKey(content, ...) for a content known by its print.
 Bytes PictureStoreKey(const ContentPrint& content, const PictureDrawing& drawing,

@@ -141,5 +141,55 @@ TEST(PictureStoreKeyTest, AFilesPrintKeysAsItsContent) {
   EXPECT_FALSE(ContentPrintOfFile(LocalText(folder.path().string()), 0)) << "a folder";
 }
 
+// Read through in pieces of any size, a file prints as its content does;
+// one that shrank, a missing one or a folder give no print.
+TEST(PrintedFileReaderTest, PrintsExactlyTheBytesItHandsOver) {
+  testsupport::TempFolder folder;
+  std::string content(300000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 2654435761u) >> 11);
+  const Text path = LocalText(folder.Write("picture.jpg", content).string());
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(piece);
+    PrintedFileReader reader(path);
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(reader.size(), content.size());
+    // Some read by the caller, the rest by Finish.
+    std::string got(std::min<std::size_t>(piece * 3, content.size()), '\0');
+    std::size_t at = 0;
+    while (at < got.size()) {
+      const std::int64_t n = reader.Read(got.data() + at, std::min(piece, got.size() - at));
+      ASSERT_GT(n, 0);
+      at += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(got, content.substr(0, got.size()));
+    const std::optional<ContentPrint> print = reader.Finish();
+    ASSERT_TRUE(print);
+    EXPECT_EQ(PictureStoreKey(*print, kCard, "raw1"), PictureStoreKey(content, kCard, "raw1"));
+  }
+  {
+    // Cut short after it was opened: what was read is not the file it opened.
+    PrintedFileReader reader(path);
+    ASSERT_TRUE(reader.open());
+    std::filesystem::resize_file(folder.path() / "picture.jpg", 1000);
+    EXPECT_FALSE(reader.Finish());
+  }
+  {
+    // Grown after it was opened: the bytes up to its size then, and only those.
+    folder.Write("picture.jpg", content);
+    PrintedFileReader reader(path);
+    folder.Write("picture.jpg", content + "more");
+    const std::optional<ContentPrint> print = reader.Finish();
+    ASSERT_TRUE(print);
+    EXPECT_EQ(PictureStoreKey(*print, kCard, "raw1"), PictureStoreKey(content, kCard, "raw1"));
+  }
+  for (const std::filesystem::path& refused : {folder.path() / "missing.jpg", folder.path()}) {
+    PrintedFileReader reader(LocalText(refused.string()));
+    char byte = 0;
+    EXPECT_FALSE(reader.open());
+    EXPECT_EQ(reader.Read(&byte, 1), -1);
+    EXPECT_FALSE(reader.Finish());
+  }
+}
+
 }  // namespace
 }  // namespace cb

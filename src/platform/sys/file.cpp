@@ -82,4 +82,30 @@ std::string ReadRegularFile(const std::string& nativePath) {
   return content;
 }
 
+RegularFileReader::RegularFileReader(const std::string& nativePath) {
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+      (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)) {
+    close(fd);
+    return;
+  }
+  fd_ = fd;
+  size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+RegularFileReader::~RegularFileReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::int64_t RegularFileReader::Read(char* into, std::size_t most) {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const ssize_t n = ::read(fd_, into, most);
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1;
+  }
+}
+
 }  // namespace cb::platform

@@ -24,4 +24,27 @@ bool ReadRegularFileInPieces(const std::string& nativePath, std::size_t pieceByt
                              const std::function<bool(std::uint64_t size)>& size,
                              const std::function<void(std::string_view piece)>& piece);
 
+// A regular file open for reading from its start to its end, refused as
+// ReadRegularFile refuses (anything but a regular file, a file locked
+// exclusively by another holder, an empty file, an open failure): then it is
+// not open() and reads give -1. The shared flock is held while it is open.
+class RegularFileReader {
+ public:
+  explicit RegularFileReader(const std::string& nativePath);
+  ~RegularFileReader();
+  RegularFileReader(const RegularFileReader&) = delete;
+  RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+  bool open() const { return fd_ >= 0; }
+  // The size the file had when it was opened; 0 when not open.
+  std::uint64_t size() const { return size_; }
+  // Up to `most` of the next bytes into `into`: how many came, 0 at the end
+  // of the file, -1 on a read error or when not open.
+  std::int64_t Read(char* into, std::size_t most);
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
 }  // namespace cb::platform

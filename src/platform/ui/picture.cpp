@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QtMath>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <string>
 
 namespace cb::platform {
 namespace {
@@ -53,14 +56,8 @@ qint64 ImageBytes(const QSize& size) {
   return qint64{size.width()} * size.height() * 4;
 }
 
-Picture Decode(const Bytes& imageBytes, const QSize& bound, Qt::AspectRatioMode aspect,
-               qreal ratioCarried) {
-  if (imageBytes.empty()) return {};
-  QByteArray data =
-      QByteArray::fromRawData(imageBytes.data(), static_cast<qsizetype>(imageBytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+// Decodes what the reader reads, bounded as LoadImageEx promises.
+Picture Decode(QImageReader& reader, const QSize& bound, Qt::AspectRatioMode aspect, qreal ratioCarried) {
   const QSize full = reader.size();
   // Every format Qt reads here reports its size from the header; one that
   // does not cannot be bounded before it is decoded.
@@ -77,6 +74,66 @@ Picture Decode(const Bytes& imageBytes, const QSize& bound, Qt::AspectRatioMode 
   return std::make_shared<const QImage>(std::move(image));
 }
 
+Picture Decode(const Bytes& imageBytes, const QSize& bound, Qt::AspectRatioMode aspect,
+               qreal ratioCarried) {
+  if (imageBytes.empty()) return {};
+  QByteArray data =
+      QByteArray::fromRawData(imageBytes.data(), static_cast<qsizetype>(imageBytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  return Decode(reader, bound, aspect, ratioCarried);
+}
+
+// The reader's bytes as a device read from start to end, the first few
+// (already taken to tell the format) handed over again first.
+class ReaderDevice : public QIODevice {
+ public:
+  ReaderDevice(const PictureBytesReader& read, QByteArray head) : read_(read), head_(std::move(head)) {
+    open(QIODevice::ReadOnly);
+  }
+  bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char* into, qint64 most) override {
+    qint64 given = 0;
+    if (headAt_ < head_.size()) {
+      given = std::min<qint64>(most, head_.size() - headAt_);
+      std::memcpy(into, head_.constData() + headAt_, static_cast<std::size_t>(given));
+      headAt_ += given;
+    }
+    while (given < most && !ended_) {
+      const qint64 n = read_(into + given, most - given);
+      if (n <= 0) {
+        ended_ = true;
+        break;
+      }
+      given += n;
+    }
+    return given > 0 ? given : -1;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  const PictureBytesReader& read_;
+  QByteArray head_;
+  qsizetype headAt_ = 0;
+  bool ended_ = false;
+};
+
+// Up to `count` bytes from the reader, fewer at its end.
+QByteArray ReadUpTo(const PictureBytesReader& read, qsizetype count) {
+  QByteArray bytes(count, Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < count) {
+    const qint64 n = read(bytes.data() + got, count - got);
+    if (n <= 0) break;
+    got += static_cast<qsizetype>(n);
+  }
+  bytes.truncate(got);
+  return bytes;
+}
+
 }  // namespace
 
 Picture LoadImageEx(const Bytes& imageBytes) {
@@ -91,6 +148,24 @@ Picture LoadImageEx(const Bytes& imageBytes, const PictureFit& fit) {
   const qreal ratio = SaneRatio(fit.devicePixelRatio);
   if (fit.box.isEmpty()) return {};
   return Decode(imageBytes, DeviceSize(fit.box, ratio), fit.aspect, ratio);
+}
+
+Picture LoadImageEx(const PictureBytesReader& read, const PictureFit& fit) {
+  const qreal ratio = SaneRatio(fit.devicePixelRatio);
+  if (fit.box.isEmpty()) return {};
+  QByteArray head = ReadUpTo(read, 3);
+  if (head.startsWith("\xFF\xD8\xFF")) {
+    // The JPEG decoder reads in order from the header to the end of the scan.
+    ReaderDevice device(read, std::move(head));
+    QImageReader reader(&device, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    return Decode(reader, DeviceSize(fit.box, ratio), fit.aspect, ratio);
+  }
+  // Other decoders may seek about: the whole data first.
+  std::string whole(head.constData(), static_cast<std::size_t>(head.size()));
+  char piece[64 * 1024];
+  for (qint64 n = 0; (n = read(piece, sizeof piece)) > 0;) whole.append(piece, static_cast<std::size_t>(n));
+  return LoadImageEx(Bytes(std::move(whole)), fit);
 }
 
 void DestroyImageEx(Picture& picture) { picture.reset(); }

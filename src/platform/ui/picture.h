@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSize>
 #include <Qt>
+#include <functional>
 #include <memory>
 
 #include "base/types.h"
@@ -51,6 +52,16 @@ Picture LoadImageEx(const Bytes& imageBytes);
 // within kDecodeBudgetBytes gives an empty handle at once, without decoding.
 // Safe on any thread.
 Picture LoadImageEx(const Bytes& imageBytes, const PictureFit& fit);
+
+// Hands over the next bytes of a picture's data, in order: fills up to `most`
+// bytes at `into` and says how many, 0 at the end, -1 on a read error.
+using PictureBytesReader = std::function<qint64(char* into, qint64 most)>;
+
+// LoadImageEx(bytes, fit) for bytes taken from `read` as the decoder needs
+// them: a JPEG is decoded as it is read and never held whole, any other
+// format is read whole first. A read error counts as the end of the data.
+// Safe on any thread.
+Picture LoadImageEx(const PictureBytesReader& read, const PictureFit& fit);
 
 // Releases the handle (it becomes empty); what items show stays.
 void DestroyImageEx(Picture& picture);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QImageWriter>
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "testing/qt_test_support.h"
 
@@ -83,6 +86,72 @@ TEST(BoundedPictureTest, KeptNoLargerThanTheFitNeeds) {
     EXPECT_EQ(p->size(), c.expected);
     EXPECT_EQ(p->devicePixelRatio(), c.fit.devicePixelRatio);
   }
+}
+
+// Reads the bytes in pieces of at most `piece`, as a file would hand them
+// over; with `failAt`, a read error once that many have been given.
+PictureBytesReader PiecesOf(const Bytes& bytes, qint64 piece, qint64 failAt = -1) {
+  auto at = std::make_shared<qint64>(0);
+  return [bytes, piece, failAt, at](char* into, qint64 most) -> qint64 {
+    if (failAt >= 0 && *at >= failAt) return -1;
+    const qint64 end = failAt >= 0 ? std::min<qint64>(failAt, static_cast<qint64>(bytes.size()))
+                                   : static_cast<qint64>(bytes.size());
+    const qint64 n = std::min({most, piece, end - *at});
+    std::memcpy(into, bytes.data() + *at, static_cast<std::size_t>(n));
+    *at += n;
+    return n;
+  };
+}
+
+// Bytes read as they are decoded give the picture the whole bytes give:
+// JPEG (decoded as it is read, even when the reads are tiny), the formats
+// read whole first, a huge JPEG bounded the same way, a cut or failing read
+// as the cut bytes, and nothing for no bytes.
+TEST(LoadImageExTest, ReadAsDecodedGivesWhatTheWholeBytesGive) {
+  QImage gradient(300, 200, QImage::Format_RGB32);
+  for (int y = 0; y < gradient.height(); ++y)
+    for (int x = 0; x < gradient.width(); ++x) gradient.setPixel(x, y, qRgb(x % 256, y, (x * y) % 256));
+  const Bytes jpeg = EncodeImage(gradient, "JPG");
+  const PictureFit card{QSize(190, 140), 1.0};
+  const PictureFit icon{QSize(96, 96), 2.0, Qt::KeepAspectRatio};
+  const Bytes cut(jpeg.view().substr(0, jpeg.size() / 2));
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    qint64 piece;
+    PictureFit fit;
+  };
+  const Case cases[] = {
+      {"jpeg", jpeg, 1 << 16, card},
+      {"jpeg read a byte at a time", jpeg, 1, card},
+      {"jpeg as an icon", jpeg, 4096, icon},
+      {"png", EncodeImage(gradient, "PNG"), 1000, card},
+      {"bmp", EncodeImage(gradient, "BMP"), 3, icon},
+      {"huge jpeg", RealHugeJpeg(), 1 << 20, card},
+      {"claims 65000", JpegClaiming(65000, 65000), 100, card},
+      {"cut jpeg", cut, 512, card},
+      {"two bytes", Bytes(std::string_view("\xFF\xD8")), 1, card},
+      {"not a picture", Bytes(std::string_view("hello, this is not a picture")), 5, card},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture whole = LoadImageEx(c.bytes, c.fit);
+    const Picture read = LoadImageEx(PiecesOf(c.bytes, c.piece), c.fit);
+    ASSERT_EQ(static_cast<bool>(whole), static_cast<bool>(read));
+    if (whole) {
+      EXPECT_EQ(read->size(), whole->size());
+      EXPECT_EQ(read->devicePixelRatio(), whole->devicePixelRatio());
+      EXPECT_EQ(*read, *whole);
+    }
+  }
+  const Picture failed = LoadImageEx(PiecesOf(jpeg, 512, static_cast<qint64>(cut.size())), card);
+  const Picture wholeCut = LoadImageEx(cut, card);
+  ASSERT_EQ(static_cast<bool>(failed), static_cast<bool>(wholeCut));
+  if (failed) {
+    EXPECT_EQ(*failed, *wholeCut);
+  }
+  EXPECT_FALSE(LoadImageEx(PiecesOf(Bytes(), 10), card));
+  EXPECT_FALSE(LoadImageEx(PiecesOf(jpeg, 10, 0), card));
 }
 
 TEST(BoundedPictureTest, HugePicturesCostNoMoreThanTheirKeptSize) {
