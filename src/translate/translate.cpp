@@ -55,8 +55,10 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   // its own.
   thread_local JsonEngine spare;
   JsonEngine engine = std::exchange(spare, JsonEngine());
-  const Bytes reply = RequestWebPage(url, request);
-  return TranslationReplyText(reply, std::move(engine), &spare);
+  Bytes reply = RequestWebPage(url, request);
+  // The form (megabytes for a long text) goes before the reply is read.
+  request = WebRequestOptions();
+  return TranslationReplyText(std::move(reply), std::move(engine), &spare);
 }
 
 }  // namespace cb

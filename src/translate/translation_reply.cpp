@@ -10,17 +10,25 @@ namespace cb {
 
 Text TranslationReplyText(const Bytes& body) { return TranslationReplyText(body, JsonEngine()); }
 
-Text TranslationReplyText(const Bytes& body, JsonEngine engine, JsonEngine* spare) {
+Text TranslationReplyText(Bytes body, JsonEngine engine, JsonEngine* spare) {
+  const std::size_t replyBytes = body.size();
   JsonObject reply;
   // A reply that does not parse leaves nothing to read, so the result of
   // Parse itself need not be looked at. The elements are read in one engine
   // call, which the engine's time bound covers as a whole: a reply not read
-  // within it counts as refused rather than coming back cut short.
-  reply.Parse(Utf8BytesToText(body), std::move(engine));
+  // within it counts as refused rather than coming back cut short. Neither
+  // the body nor its 936 form is kept once the engine has the reply.
+  {
+    const Text json = Utf8BytesToText(std::exchange(body, Bytes()));
+    reply.Parse(json, std::move(engine));
+  }
   const TextList items = reply.ItemTexts("listTargetText");
-  if (spare) *spare = body.size() <= kSpareEngineReplyBytes ? reply.TakeEngine() : JsonEngine();
+  if (spare) *spare = replyBytes <= kSpareEngineReplyBytes ? reply.TakeEngine() : JsonEngine();
   reply.Destroy();
+  std::size_t size = 0;
+  for (const Text& item : items.items()) size += item.size() + 2;
   std::string result;
+  result.reserve(size);
   for (const Text& item : items.items()) {
     if (&item != &items.items().front()) result += "\r\n";
     result += item.view();

@@ -21,6 +21,7 @@ inline constexpr std::size_t kSpareEngineReplyBytes = std::size_t{64} << 10;
 // The same with `engine` (made ahead, see JsonEngine) reading the reply.
 // With `spare`, a reply of at most kSpareEngineReplyBytes gives its engine
 // back there, emptied, for the next reading; otherwise `spare` is left empty.
-Text TranslationReplyText(const Bytes& body, JsonEngine engine, JsonEngine* spare = nullptr);
+// The body is taken, and let go as soon as the engine holds the reply.
+Text TranslationReplyText(Bytes body, JsonEngine engine, JsonEngine* spare = nullptr);
 
 }  // namespace cb
