@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   }
   const double ratio = bench::Median(scales.back().ms) / baseMs;
   const double extra = bench::Median(scales.back().mb) - baseMb;
-  std::printf("1000 roles: %.2fx the 10-role time (goal <= 2x) and %+.1f MB (goal <= +40 MB): %s\n", ratio,
-              extra, bench::Verdict(ratio <= 2 && extra <= 40));
+  std::printf("1000 roles: %.2fx the 10-role time (goal <= 1.2x) and %+.1f MB (goal <= +10 MB): %s\n", ratio,
+              extra, bench::Verdict(ratio <= 1.2 && extra <= 10));
   return 0;
 }

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     std::printf("  %-32s %7.1f %6.1f %6.1f %6.1f\n", side == &b ? "card-browser" : "minimal Qt window",
                 bench::Median(side->ms), bench::Min(side->ms), bench::Percentile(side->ms, 25),
                 bench::Percentile(side->ms, 75));
-  std::printf("  ratio (medians)                  %7.2fx   goal <= 1.15x  %s\n", bMs / mMs,
-              bench::Verdict(bMs / mMs <= 1.15));
+  std::printf("  ratio (medians)                  %7.2fx   goal <= 1.10x  %s\n", bMs / mMs,
+              bench::Verdict(bMs / mMs <= 1.10));
   std::printf("  ratio (minimums, the least disturbed runs) %.2fx\n", bench::Min(b.ms) / bench::Min(m.ms));
   std::printf("  per-round ratios: median %.2fx, p25 %.2fx, p75 %.2fx, min %.2fx, max %.2fx\n",
               bench::Median(roundRatios), bench::Percentile(roundRatios, 25),

@@ -62,7 +62,9 @@ Browser::Browser(Options options)
   indexTimer_->setInterval(kIndexAtTheLatest);
   connect(indexTimer_, &QTimer::timeout, this, [this] { ReadIndex(); });
   // Queued: what else the settled cards bring runs first.
-  connect(cards_, &CardPanel::settled, this, [this] { ReadIndex(); }, Qt::QueuedConnection);
+  connect(cards_, &CardPanel::settled, this, [this] { ReadIndexOnceCardsPainted(); }, Qt::QueuedConnection);
+  // The index waits for the first cards to be on the screen.
+  w.cardList()->viewport()->installEventFilter(this);
   connect(cards_, &CardPanel::cardsReplaced, this, [this] {
     if (cardToMark_ < 0) return;
     platform::IcoListboxEx* cardList = window_->cardList();
@@ -81,6 +83,7 @@ Browser::Browser(Options options)
 Browser::~Browser() {
   work_.Stop(std::chrono::milliseconds::max());
   window_->cardList()->removeEventFilter(this);
+  window_->cardList()->viewport()->removeEventFilter(this);
   window_->roleList()->removeEventFilter(this);
   window_->removeEventFilter(this);
   window_.reset();
@@ -121,7 +124,20 @@ void Browser::StartIndexing() {
   receivedBeforeSearch_.clear();
   if (search_) search_->Reset(roleFolders_);
   indexTimer_->start();
-  if (!cards_->busy()) QMetaObject::invokeMethod(this, [this] { ReadIndex(); }, Qt::QueuedConnection);
+  if (!cards_->busy())
+    QMetaObject::invokeMethod(this, [this] { ReadIndexOnceCardsPainted(); }, Qt::QueuedConnection);
+}
+
+// Cards that settle before the window has painted them (the usual start:
+// the first role's cards are in before the window shows) wait for that
+// paint, which making the search and reading the index would otherwise
+// come before.
+void Browser::ReadIndexOnceCardsPainted() {
+  if (cardsPainted_) {
+    ReadIndex();
+  } else {
+    indexAfterPaint_ = true;
+  }
 }
 
 void Browser::ReadIndex() {
@@ -380,6 +396,12 @@ void Browser::AddCommands() {
 }
 
 bool Browser::eventFilter(QObject* watched, QEvent* event) {
+  if (!cardsPainted_ && event->type() == QEvent::Paint && watched == window_->cardList()->viewport()) {
+    cardsPainted_ = true;
+    // After this paint has reached the screen.
+    if (std::exchange(indexAfterPaint_, false))
+      QMetaObject::invokeMethod(this, [this] { ReadIndex(); }, Qt::QueuedConnection);
+  }
   if ((watched == window_->cardList() || watched == window_->roleList()) &&
       event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QStringLiteral("/")) {
     OpenSearch();

@@ -115,6 +115,7 @@ class Browser : public QObject {
   void AddCommands();
   void StartIndexing();
   void ReadIndex();
+  void ReadIndexOnceCardsPainted();
   // The card a search result chose, outlined until the next selection.
   void MarkCard(int row);
   void UnmarkCard();
@@ -143,6 +144,8 @@ class Browser : public QObject {
   int markedCard_ = -1;
   QWidget* cardMark_ = nullptr;
   QTimer* indexTimer_ = nullptr;
+  bool cardsPainted_ = false;
+  bool indexAfterPaint_ = false;
   static constexpr std::chrono::milliseconds kIndexAtTheLatest{3000};
   QLabel* hint_ = nullptr;
   ListLayout lastLayout_;
