@@ -39,9 +39,9 @@ using namespace std::chrono_literals;
 
 constexpr int kSide = 5600;
 constexpr char kVisitVariable[] = "CB_BENCH_VISIT_CACHE";
-// The pictures a first window decodes (three roles and sixteen cards; the
-// frame is small) and a first visit (sixteen cards).
-constexpr int kWindowPictures = 19;
+// The big pictures a first visit decodes (sixteen cards); a first window
+// decodes those and the picture of every role it shows (the sample's roles
+// all fit in its role list; the frame is small).
 constexpr int kVisitPictures = 16;
 
 // In the child: the window over the run folder (the working folder) keeping
@@ -126,7 +126,10 @@ int main(int argc, char** argv) {
   }
   const int cores = std::clamp(QThread::idealThreadCount(), 1, 4);
   const double decodeMs = OneDecodeMs(bench::NoisyJpeg(kSide));
-  const double windowFloor = kWindowPictures * decodeMs / cores;
+  int windowPictures = kVisitPictures;
+  for (const auto& entry : fs::directory_iterator(sets.back().folder->path() / "Configuration"))
+    windowPictures += entry.is_directory() ? 1 : 0;
+  const double windowFloor = windowPictures * decodeMs / cores;
   const double visitFloor = kVisitPictures * decodeMs / cores;
 
   // The file cache warmed: every picture read once.
@@ -160,7 +163,7 @@ int main(int argc, char** argv) {
   const auto median = [](const std::vector<double>& v) { return bench::Median(v); };
   std::printf("\none decode of the big picture at the card's size: %.1f ms; %d cores; floor: window "
               "(%d pictures) %.0f ms, visit (%d) %.0f ms\n",
-              decodeMs, cores, kWindowPictures, windowFloor, kVisitPictures, visitFloor);
+              decodeMs, cores, windowPictures, windowFloor, kVisitPictures, visitFloor);
   std::printf("%-18s %12s %12s %12s %12s %10s %10s %12s\n", "data set", "first start", "second start",
               "visit, 1st", "visit, 2nd", "peak MB 1st", "peak MB 2nd", "store MB");
   for (const DataSet& set : sets)
