@@ -31,7 +31,7 @@ bool IsMainThread() { return gettid() == getpid(); }
 
 void LowerThisThreadsPriority() {
   // On Linux a nice value belongs to the thread whose id is given.
-  constexpr int kBackgroundNice = 5;
+  constexpr int kBackgroundNice = 10;
   const auto thread = static_cast<id_t>(gettid());
   errno = 0;
   const int current = getpriority(PRIO_PROCESS, thread);
