@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
   if (translate > 0 && bare > 0 && bareCpu > 0) {
     const double ratio = translate / bare;
     std::printf("TranslateText %.1f us, bare RequestWebPage %.1f us (fastest repetitions), "
-                "ratio %.3f (goal <= 1.1: %s)\n",
-                translate, bare, ratio, ratio <= 1.1 ? "met" : "missed");
+                "ratio %.3f (goal <= 1.05: %s)\n",
+                translate, bare, ratio, ratio <= 1.05 ? "met" : "missed");
     std::printf("CPU time of the calling thread: %.1f us vs %.1f us, ratio %.3f\n", translateCpu,
                 bareCpu, translateCpu / bareCpu);
   }
