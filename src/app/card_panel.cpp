@@ -293,11 +293,13 @@ void CardPanel::ShowNextOf(const std::shared_ptr<Run>& run) {
     run->frame = run->arrived[0]->picture;
     run->arrived[0].reset();
     // The previous cards' texts and pictures are released in the
-    // background, not here.
+    // background, not here, but ahead of this run's card loads: behind
+    // them, a role of megabyte texts would be held twice until the new one
+    // had loaded.
     auto previous = std::make_shared<platform::ItemLeftovers>();
     platform::DeleteItem_IcoListboxEx(parts_.cardList, -1, 1, previous.get());
     platform::InsertItem_IcoListboxEx(parts_.cardList, std::nullopt, kCardCount);
-    work_.Run(WorkLane::Decode, kLaterPriority, [previous = std::move(previous)]() mutable {
+    work_.Run(WorkLane::Decode, kVisiblePriority, [previous = std::move(previous)]() mutable {
       previous.reset();
     });
     std::fill(shown_.begin(), shown_.end(), std::nullopt);
