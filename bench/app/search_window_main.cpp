@@ -6,15 +6,15 @@
 //    time the same takes (the index searched on a worker meanwhile).
 //  - Start-up with the index being built against without search: from
 //    making the window until its first role's cards and translations are
-//    all in, while the index is read behind them; "without" supersedes the
-//    index's build as soon as it is started, so at most its first role is
-//    read. Alternating runs, medians (goal: at most 1.05x).
+//    all in and painted, while the index is read behind them; "without"
+//    reads no index. Alternating runs, medians (goal: at most 1.05x).
 //
 //   app-search-window-bench [runs]   (default 7 runs of each start)
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListView>
+#include <QAbstractItemView>
 #include <QTest>
 #include <time.h>
 
@@ -126,16 +126,24 @@ std::vector<double> KeystrokeCosts(const fs::path& folder, std::size_t& shownRow
   return costs;
 }
 
-// Milliseconds from making the window until its first role's cards are in.
+// Notes the first paint of a widget.
+class PaintSeen : public QObject {
+ public:
+  bool seen = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    seen = seen || event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+// Milliseconds from making the window until its first role's cards are in
+// and painted.
 double StartUp(const fs::path& folder, bool withSearch) {
   const auto start = Clock::now();
-  bench::OpenWindow open(folder);
-  if (!withSearch) {
-    // Queued behind the index's own start: it is replaced by an empty one.
-    QMetaObject::invokeMethod(
-        &open.browser(), [&open] { open.browser().search().Rebuild({}); }, Qt::QueuedConnection);
-  }
-  bench::RunEventsUntil([&] { return !open.browser().cards().busy(); }, std::chrono::minutes(1));
+  bench::OpenWindow open(folder, bench::kNoService, {}, withSearch);
+  PaintSeen painted;
+  open.window().cardList()->viewport()->installEventFilter(&painted);
+  bench::RunEventsUntil([&] { return !open.browser().cards().busy() && painted.seen; }, std::chrono::minutes(1));
   const double ms = MsSince(start);
   bench::RunEventsUntil([&] { return open.Settled(); }, std::chrono::minutes(5));
   return ms;

@@ -102,7 +102,7 @@ void RunEventsFor(std::chrono::milliseconds span) {
 }
 
 OpenWindow::OpenWindow(const std::filesystem::path& folder, const std::string& serviceUrl,
-                       const std::filesystem::path& cacheFolder) {
+                       const std::filesystem::path& cacheFolder, bool indexOnStart) {
   QApplication::setFont(platform::MakeFont(platform::DefaultFace(), 0));
   const Text runDirectory = LocalText(folder.string());
   browser_ = std::make_unique<Browser>(Browser::Options{
@@ -110,6 +110,7 @@ OpenWindow::OpenWindow(const std::filesystem::path& folder, const std::string& s
       .data = DataBeside(runDirectory),
       .serviceUrl = Text(serviceUrl),
       .cacheFolder = cacheFolder.string(),
+      .indexOnStart = indexOnStart,
   });
   platform::OpenGuiGate(&browser_->window());
   browser_->raiseCreationEvents();

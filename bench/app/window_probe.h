@@ -72,7 +72,7 @@ class OpenWindow {
   // With a cache folder, pictures are kept in and taken from it as the
   // program keeps them in the user's; without, nothing outlives the run.
   explicit OpenWindow(const std::filesystem::path& folder, const std::string& serviceUrl = kNoService,
-                      const std::filesystem::path& cacheFolder = {});
+                      const std::filesystem::path& cacheFolder = {}, bool indexOnStart = true);
   ~OpenWindow();
   Browser& browser() { return *browser_; }
   MainWindow& window() { return browser_->window(); }

@@ -123,6 +123,7 @@ void Browser::OnMainWindowCreated() {
 void Browser::StartIndexing() {
   receivedBeforeSearch_.clear();
   if (search_) search_->Reset(roleFolders_);
+  if (!options_.indexOnStart) return;
   indexTimer_->start();
   if (!cards_->busy())
     QMetaObject::invokeMethod(this, [this] { ReadIndexOnceCardsPainted(); }, Qt::QueuedConnection);
@@ -133,6 +134,7 @@ void Browser::StartIndexing() {
 // paint, which making the search and reading the index would otherwise
 // come before.
 void Browser::ReadIndexOnceCardsPainted() {
+  if (!options_.indexOnStart) return;
   if (cardsPainted_) {
     ReadIndex();
   } else {

@@ -42,6 +42,9 @@ class Browser : public QObject {
     std::string cacheFolder{};
     // Translations received are remembered and recalled.
     bool rememberTranslations = false;
+    // The search index is read once the first role's cards are in; false:
+    // only when the search is first opened (start-up measured without it).
+    bool indexOnStart = true;
     // Called when the user opens another data folder or sets another
     // service in the window, to remember the choice.
     std::function<void(const Text& dataFolder)> dataFolderChosen{};

@@ -220,13 +220,20 @@ CardSearch::CardSearch(QWidget* parent, BackgroundWork& work, const platform::Ic
     : QWidget(parent),
       work_(work),
       roleList_(roleList),
-      index_(std::make_shared<search::SearchIndex>()),
-      field_(new QLineEdit(this)),
-      progress_(new QLabel(this)),
-      results_(new QListView(this)),
-      model_(new SearchResults(this, [this](const search::SearchRow& row) { return TextsOfRow(row, *roleList_, *index_); })) {
+      index_(std::make_shared<search::SearchIndex>()) {
   setObjectName(QStringLiteral("cardSearch"));
   setAutoFillBackground(true);
+  hide();
+}
+
+// The field and the results are made when the bar is first wanted: the index
+// is read at every start, the bar is opened in few.
+void CardSearch::MakeBar() {
+  if (field_) return;
+  field_ = new QLineEdit(this);
+  progress_ = new QLabel(this);
+  results_ = new QListView(this);
+  model_ = new SearchResults(this, [this](const search::SearchRow& row) { return TextsOfRow(row, *roleList_, *index_); });
   field_->setPlaceholderText(QStringLiteral("查找卡牌：名称、描述或角色（n: 名称  d: 描述  r: 角色）"));
   field_->setClearButtonEnabled(true);
   field_->setFixedHeight(kFieldHeight);
@@ -254,7 +261,7 @@ CardSearch::CardSearch(QWidget* parent, BackgroundWork& work, const platform::Ic
           [this](const QModelIndex& index) { activate(index.row()); });
   field_->installEventFilter(this);
   results_->installEventFilter(this);
-  hide();
+  ShowProgress();
 }
 
 CardSearch::~CardSearch() {
@@ -262,9 +269,10 @@ CardSearch::~CardSearch() {
   queries_.Supersede();
 }
 
-int CardSearch::barHeight() const { return sizeHint().height(); }
+int CardSearch::barHeight() const { return field_ ? sizeHint().height() : 0; }
 
 void CardSearch::open() {
+  MakeBar();
   const bool wasOpen = isVisible();
   show();
   raise();
@@ -302,9 +310,9 @@ void CardSearch::Reset(const std::vector<Text>& roleFolders) {
     roleByTitle_.emplace(roles->back().title.bytes(), k);
   }
   unread_ = std::move(roles);
-  model_->ForgetIcons();
+  if (model_) model_->ForgetIcons();
   ShowProgress();
-  if (!field_->text().isEmpty()) Search();
+  if (field_ && !field_->text().isEmpty()) Search();
 }
 
 void CardSearch::StartReading() {
@@ -337,7 +345,7 @@ void CardSearch::RolesIndexed(std::uint64_t build, int count) {
   ShowProgress();
   emit indexGrew();
   // Results from the roles read so far.
-  if (!field_->text().isEmpty()) Search();
+  if (field_ && !field_->text().isEmpty()) Search();
 }
 
 void CardSearch::AddReceived(const Text& role, int number, const Text& translation) {
@@ -347,18 +355,35 @@ void CardSearch::AddReceived(const Text& role, int number, const Text& translati
 }
 
 void CardSearch::ShowProgress() {
+  if (!progress_) return;
   progress_->setText(indexed_ < total_ ? QStringLiteral("已索引 %1/%2").arg(indexed_).arg(total_) : QString());
   progress_->setVisible(indexed_ < total_);
 }
 
-QString CardSearch::progressText() const { return progress_->isVisible() ? progress_->text() : QString(); }
+QString CardSearch::progressText() const {
+  return progress_ && progress_->isVisible() ? progress_->text() : QString();
+}
 
-void CardSearch::setQuery(const QString& query) { field_->setText(query); }
+void CardSearch::setQuery(const QString& query) {
+  MakeBar();
+  field_->setText(query);
+}
 
-QString CardSearch::query() const { return field_->text(); }
+QString CardSearch::query() const { return field_ ? field_->text() : QString(); }
+
+QListView* CardSearch::resultsView() {
+  MakeBar();
+  return results_;
+}
+
+QLineEdit* CardSearch::field() {
+  MakeBar();
+  return field_;
+}
 
 std::vector<search::SearchRow> CardSearch::rows() const {
   std::vector<search::SearchRow> rows;
+  if (!model_) return rows;
   for (const auto& shown : model_->rows()) rows.push_back(shown.row);
   return rows;
 }
@@ -395,6 +420,7 @@ void CardSearch::ShowFound(std::uint64_t query, std::vector<search::SearchRow> f
 }
 
 void CardSearch::activate(int row) {
+  if (!model_) return;
   const auto& rows = model_->rows();
   if (row < 0 || row >= static_cast<int>(rows.size())) return;
   const search::SearchRow& chosenRow = rows[static_cast<std::size_t>(row)].row;

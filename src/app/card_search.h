@@ -65,8 +65,9 @@ class CardSearch : public QWidget {
   QString progressText() const;
   // Activates result `row` (0-based) as a click does.
   void activate(int row);
-  QListView* resultsView() const { return results_; }
-  QLineEdit* field() const { return field_; }
+  // The bar's results and field, made if they were not yet.
+  QListView* resultsView();
+  QLineEdit* field();
   // Roles indexed so far and in all.
   int indexed() const { return indexed_; }
   int roleTotal() const { return total_; }
@@ -95,6 +96,7 @@ class CardSearch : public QWidget {
   void RolesIndexed(std::uint64_t build, int count);
   void ShowFound(std::uint64_t query, std::vector<search::SearchRow> found);
   void ShowProgress();
+  void MakeBar();
 
   BackgroundWork& work_;
   const platform::IcoListboxEx* roleList_;
@@ -108,10 +110,10 @@ class CardSearch : public QWidget {
   std::shared_ptr<const std::vector<RoleToRead>> unread_;
   int indexed_ = 0;
   int total_ = 0;
-  QLineEdit* field_;
-  QLabel* progress_;
-  QListView* results_;
-  SearchResults* model_;
+  QLineEdit* field_ = nullptr;
+  QLabel* progress_ = nullptr;
+  QListView* results_ = nullptr;
+  SearchResults* model_ = nullptr;
 };
 
 }  // namespace cb
