@@ -47,26 +47,41 @@ FieldView FoldedText::View() const {
   return {text, all.size() == textSize_ ? text : all.substr(textSize_)};
 }
 
-RoleBlock::RoleBlock(const Text& title, const RoleCards& cards) {
-  // The pieces of a stored translation are views into the cards' texts, and
-  // the buffer is made once at its exact size: the block is the one copy.
-  std::array<std::string_view, kFields> texts;
-  texts[0] = title.view();
-  for (int c = 0; c < kCardsPerRole; ++c) {
-    const std::optional<StoredTranslationView> stored =
-        StoredTranslationViewOf(cards[c].description.view());
-    texts[1 + c * 3] = cards[c].name.view();
-    texts[2 + c * 3] = stored ? stored->source : cards[c].description.view();
-    texts[3 + c * 3] = stored ? stored->translation : std::string_view();
+namespace {
+
+// A card's three texts, the stored translation's pieces as views into the
+// description (StoredTranslationOf's split).
+std::array<std::string_view, 3> CardFields(const CardTexts& card) {
+  const std::optional<StoredTranslationView> stored = StoredTranslationViewOf(card.description.view());
+  return {card.name.view(), stored ? stored->source : card.description.view(),
+          stored ? stored->translation : std::string_view()};
+}
+
+}  // namespace
+
+RoleBlock::RoleBlock(const Text& title, const RoleCards& cards)
+    : RoleBlock(title, [&cards](int number) { return cards[number - 1]; }) {}
+
+RoleBlock::RoleBlock(const Text& title, const CardReader& read) {
+  // Measured first, then made once at its exact size: the block is the one
+  // copy of the texts, with one card's beside it at a time.
+  std::size_t size = HeldSize(title.view());
+  for (int c = 1; c <= kCardsPerRole; ++c) {
+    const CardTexts card = read(c);
+    for (std::string_view text : CardFields(card)) size += HeldSize(text);
   }
-  std::size_t size = 0;
-  for (std::string_view text : texts) size += HeldSize(text);
   bytes_.reserve(size);
-  for (int f = 0; f < kFields; ++f) {
-    const auto [text, folded] = AppendFolded(bytes_, texts[f]);
+  const auto append = [this](int f, std::string_view text) {
+    const auto [at, folded] = AppendFolded(bytes_, text);
     const std::size_t foldedSize = bytes_.size() - folded;
-    spans_[f] = Span{static_cast<std::uint32_t>(text), static_cast<std::uint32_t>(texts[f].size()),
+    spans_[f] = Span{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size()),
                      static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(foldedSize)};
+  };
+  append(0, title.view());
+  for (int c = 1; c <= kCardsPerRole; ++c) {
+    const CardTexts card = read(c);
+    const std::array<std::string_view, 3> fields = CardFields(card);
+    for (int k = 0; k < 3; ++k) append(1 + (c - 1) * 3 + k, fields[k]);
   }
   for (int c = 1; c <= kCardsPerRole; ++c) {
     pairs_[c - 1].Add(Card(c, CardField::kName).folded);

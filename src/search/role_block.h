@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,12 @@ class RoleBlock {
   // The description is its source and stored translation as
   // StoredTranslationOf gives them, all source when it gives none.
   RoleBlock(const Text& title, const RoleCards& cards);
+
+  // The same from the cards as `read` gives them, numbers 1..16. Each card
+  // is asked for twice, once to measure it and once to copy it, so that no
+  // more than one card's texts are held beside the block while it is made.
+  using CardReader = std::function<CardTexts(int number)>;
+  RoleBlock(const Text& title, const CardReader& read);
 
   FieldView Title() const { return View(0); }
 

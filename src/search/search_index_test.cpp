@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -177,6 +178,24 @@ TEST(SearchIndexThreads, SearchesWhileRolesAreAdded) {
   builder.join();
   EXPECT_EQ(seen, static_cast<std::size_t>(kRoles));
   EXPECT_EQ(index.Search(Text("pin"), kRoles * 2).size(), static_cast<std::size_t>(kRoles));
+}
+
+// A block made from a reader measures the cards and then copies them; a
+// card whose file grew in between is still kept whole, folded with it.
+TEST(RoleBlockFromReader, ACardThatGrewBetweenTheTwoReadingsIsKeptWhole) {
+  std::array<int, kCardsPerRole> asked{};
+  const RoleBlock block(Text("Role"), [&asked](int n) {
+    const bool again = asked[n - 1]++ > 0;
+    const std::string description = n == 1 && again ? std::string(5000, 'X') + "#FUGE#zh" : "Short";
+    return CardTexts{Text("Name"), Text(description)};
+  });
+  EXPECT_EQ(block.Title().folded, "role");
+  EXPECT_EQ(block.Card(1, CardField::kSource).text, std::string(5000, 'X'));
+  EXPECT_EQ(block.Card(1, CardField::kSource).folded, std::string(5000, 'x'));
+  EXPECT_EQ(block.Card(1, CardField::kStoredTranslation).text, "zh");
+  EXPECT_EQ(block.Card(16, CardField::kName).folded, "name");
+  EXPECT_EQ(block.Card(16, CardField::kSource).text, "Short");
+  EXPECT_EQ(block.Card(16, CardField::kStoredTranslation).text, "");
 }
 
 }  // namespace

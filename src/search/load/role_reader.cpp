@@ -11,13 +11,15 @@ namespace cb::search {
 
 RoleBlock ReadRoleBlock(const Text& folder, const Text& title) {
   const Text cardPrefix = PathJoin(folder, LocalText("卡牌"));
-  RoleCards cards;
-  for (int n = 1; n <= kCardsPerRole; ++n) {
+  // The block reads each card when it wants it (twice): a role of megabyte
+  // descriptions is never held whole beside its block.
+  return RoleBlock(title, [&cardPrefix](int n) {
     const Text base = TextConcat(cardPrefix, IntegerToText(n));
-    cards[n - 1].name = BytesToText(ReadWholeFile(TextConcat(base, ".card_name")));
-    cards[n - 1].description = BytesToText(ReadWholeFile(TextConcat(base, ".card_description")));
-  }
-  return RoleBlock(title, cards);
+    CardTexts card;
+    card.name = BytesToText(ReadWholeFile(TextConcat(base, ".card_name")));
+    card.description = BytesToText(ReadWholeFile(TextConcat(base, ".card_description")));
+    return card;
+  });
 }
 
 }  // namespace cb::search

@@ -45,6 +45,7 @@ TEST(ReadRoleBlock, ReadsNamesAndSplitsDescriptionsLeavingMissingFilesEmpty) {
   for (const auto& c : cases) {
     EXPECT_EQ(block.Card(c.card, c.field).text, c.text) << c.card << "/" << static_cast<int>(c.field);
   }
+  EXPECT_EQ(block.Card(1, CardField::kSource).folded, "deal 2");
 }
 
 }  // namespace
