@@ -120,29 +120,55 @@ int32_t ClampLength(std::size_t size) {
 
 }  // namespace
 
-std::u16string Decode936(std::string_view bytes) {
+namespace {
+
+// Decode936's walk over the bytes, each unit handed to `emit`.
+template <typename Emit>
+void Walk936(std::string_view bytes, Emit&& emit) {
   const PairTable& pairs = Pairs();
-  std::u16string out;
-  out.reserve(bytes.size());
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte < 0x80) {
-      out.push_back(static_cast<char16_t>(byte));
+      emit(static_cast<char16_t>(byte));
     } else if (byte == 0x80) {
-      out.push_back(u'\u20AC');
+      emit(u'\u20AC');
     } else if (byte == 0xFF) {
-      out.push_back(u'\uF8F5');
+      emit(u'\uF8F5');
     } else if (i + 1 < n && bytes[i + 1] != '\0') {
       const auto trail = static_cast<unsigned char>(bytes[i + 1]);
       const char16_t unit = pairs[static_cast<std::size_t>((byte - 0x80) * 256 + trail)];
-      out.push_back(unit != 0 ? unit : u'?');
+      emit(unit != 0 ? unit : u'?');
       ++i;
     } else {
-      out.push_back(u'?');  // a lead byte alone: at the end or before a zero
+      emit(u'?');  // a lead byte alone: at the end or before a zero
     }
   }
+}
+
+}  // namespace
+
+std::u16string Decode936(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  Walk936(bytes, [&out](char16_t unit) { out.push_back(unit); });
   return out;
+}
+
+std::size_t Decode936Units(std::string_view bytes) {
+  // A unit for every byte below 0x80, 0x80, 0xFF and lone lead byte, one for
+  // every pair.
+  std::size_t units = 0;
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n; ++i, ++units) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte > 0x80 && byte < 0xFF && i + 1 < n && bytes[i + 1] != '\0') ++i;
+  }
+  return units;
+}
+
+void Decode936Into(std::string_view bytes, char16_t* out) {
+  Walk936(bytes, [&out](char16_t unit) { *out++ = unit; });
 }
 
 std::string Encode936(std::u16string_view units) {

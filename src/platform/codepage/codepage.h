@@ -4,6 +4,7 @@
 // Code page 936 is both the program's text encoding and the system code page.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ namespace cb::platform {
 // mapping, or a lead byte at the end or before a zero byte, gives "?".
 // Zero bytes pass through as U+0000.
 std::u16string Decode936(std::string_view bytes);
+
+// Decode936 in two steps, for a caller that keeps the units in a buffer of
+// its own (a UI string) and so needs no second copy: how many units the
+// bytes give, then the units written to `out`, which has room for them.
+std::size_t Decode936Units(std::string_view bytes);
+void Decode936Into(std::string_view bytes, char16_t* out);
 
 // UTF-16 to 936 with the best-fit fallbacks on (U+00B2 gives "2"); every
 // UTF-16 unit without a mapping gives one "?" (an emoji gives "??").

@@ -74,6 +74,11 @@ TEST(Decode936, ExceptionsInsideLongerTexts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Decode936(c.bytes), c.expected) << Cp936ToUtf8(c.bytes);
+    // The two-step form: the count, then exactly that many units.
+    ASSERT_EQ(Decode936Units(c.bytes), c.expected.size()) << Cp936ToUtf8(c.bytes);
+    std::u16string into(c.expected.size() + 1, u'#');
+    Decode936Into(c.bytes, into.data());
+    EXPECT_EQ(into, c.expected + u"#") << Cp936ToUtf8(c.bytes);
   }
 }
 

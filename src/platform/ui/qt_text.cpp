@@ -4,9 +4,13 @@
 
 namespace cb::platform {
 
+// Decoded straight into the string, made at its size: a megabyte text is not
+// decoded into a buffer of its own first and copied over.
 QString ToQString(const Text& text) {
-  const std::u16string units = Decode936(text.view());
-  return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+  if (text.empty()) return QString::fromUtf16(u"", 0);
+  QString out(static_cast<qsizetype>(Decode936Units(text.view())), Qt::Uninitialized);
+  Decode936Into(text.view(), reinterpret_cast<char16_t*>(out.data()));
+  return out;
 }
 
 Text FromQString(const QString& text) {
