@@ -236,5 +236,23 @@ TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstRoleUnlessTheSearchIsOpened
   service.Release(16);
 }
 
+// Cards that are all in before the window shows them (every card stored)
+// leave the index for after the window's first paint; reading it makes none
+// of the bar's field and results.
+TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstPaintAndMakesNoBar) {
+  MakeRoles();
+  Create();
+  WaitForReloads();
+  QTest::qWait(200);
+  EXPECT_EQ(window->findChild<CardSearch*>(), nullptr) << "nothing painted yet";
+
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QTRY_VERIFY(window->findChild<CardSearch*>() != nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(window->findChild<CardSearch*>()->indexed(), 3, 30000);
+  EXPECT_EQ(window->findChild<QLineEdit*>(), nullptr);
+  EXPECT_EQ(window->findChild<CardSearch*>()->findChild<QListView*>(), nullptr);
+}
+
 }  // namespace
 }  // namespace cb::apptest
