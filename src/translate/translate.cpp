@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "translate/body_budget.h"
 #include "translate/code_page.h"
 #include "translate/percent_encode.h"
 #include "translate/translate_at.h"
@@ -21,19 +22,24 @@ Text TranslateText(const Text& text, std::optional<Text> sourceLanguage,
 
 namespace {
 
+constexpr std::string_view kSourceField = "srcLanguage=", kTargetField = "&tgtLanguage=",
+                           kTextField = "&srcText=", kRestFields = "&viewType=&source=&bizType=general";
+
+std::size_t TranslationFormSize(std::string_view utf8, const Text& source, const Text& target) {
+  return kSourceField.size() + source.size() + kTargetField.size() + target.size() +
+         kTextField.size() + PercentEncodedSize(utf8, false) + kRestFields.size();
+}
+
 // The form the service reads, in one buffer of its exact size with the
 // text percent-encoded straight into it: a megabyte description is held
 // once as UTF-8 and once encoded, never as further copies of the form.
-Bytes TranslationForm(const Text& text, const Text& source, const Text& target) {
-  constexpr std::string_view kSource = "srcLanguage=", kTarget = "&tgtLanguage=",
-                             kText = "&srcText=", kRest = "&viewType=&source=&bizType=general";
-  const Text utf8 = TextToUtf8(text);
+Bytes TranslationForm(std::string_view utf8, const Text& source, const Text& target) {
   std::string form;
-  form.reserve(kSource.size() + source.size() + kTarget.size() + target.size() + kText.size() +
-               PercentEncodedSize(utf8.view(), false) + kRest.size());
-  form.append(kSource).append(source.view()).append(kTarget).append(target.view()).append(kText);
-  AppendPercentEncoded(form, utf8.view(), false);
-  form.append(kRest);
+  form.reserve(TranslationFormSize(utf8, source, target));
+  form.append(kSourceField).append(source.view()).append(kTargetField).append(target.view());
+  form.append(kTextField);
+  AppendPercentEncoded(form, utf8, false);
+  form.append(kRestFields);
   return Bytes(std::move(form));
 }
 
@@ -45,9 +51,6 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   Text target = targetLanguage.value_or(Text());
   if (target.empty()) target = Text("en");
 
-  WebRequestOptions request;
-  request.method = 1;  // POST
-  request.postBytes = TranslationForm(text, source, target);
   // The engine that read this thread's previous reply reads this one: a
   // reply is read as data, so a small one leaves nothing in the engine for
   // a later reading to see, and making an engine costs more than the
@@ -55,9 +58,20 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   // its own.
   thread_local JsonEngine spare;
   JsonEngine engine = std::exchange(spare, JsonEngine());
-  Bytes reply = RequestWebPage(url, request);
-  // The form (megabytes for a long text) goes before the reply is read.
-  request = WebRequestOptions();
+  Bytes reply;
+  {
+    // Many long descriptions asked for at once take their turns: the form
+    // is made once there is room for it, and counts until it is let go.
+    // Everyday texts never wait.
+    Text utf8 = TextToUtf8(text);
+    const BodyBudget::Ticket turn =
+        TranslationBodyBudget().Take(TranslationFormSize(utf8.view(), source, target));
+    WebRequestOptions request;
+    request.method = 1;  // POST
+    request.postBytes = TranslationForm(utf8.view(), source, target);
+    utf8 = Text();
+    reply = RequestWebPage(url, request);
+  }
   return TranslationReplyText(std::move(reply), std::move(engine), &spare);
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/fake_translation_service.h"
 #include "testing/loopback_server.h"
 #include "text/local.h"
+#include "translate/body_budget.h"
 #include "translate/translate_at.h"
 
 namespace cb {
@@ -96,6 +98,26 @@ TEST_F(AgainstTheStandin, ALongMixedTextIsSentWhole) {
   const Text last = LocalText("造成3点伤害。");
   ASSERT_GT(translated.size(), last.size());
   EXPECT_EQ(translated.view().substr(translated.size() - last.size()), last.view());
+}
+
+// While the budget of large bodies is spent, a long text waits before its
+// request is made, and goes (whole) once there is room; a short text never
+// waits.
+TEST_F(AgainstTheStandin, ALongTextWaitsForRoomAndAShortOneNever) {
+  BodyBudget& budget = TranslationBodyBudget();
+  BodyBudget::Ticket spent = budget.Take(kTranslationBodiesInFlight);
+  const std::size_t before = service_->Bodies().size();
+  const std::string utf8(kTranslationBodyCounted, 'a');
+  Text waited;
+  std::thread waiting([&] { waited = Translate(Text(utf8), Text("en"), Text("zh")); });
+  while (budget.Waiting() == 0) std::this_thread::yield();
+  EXPECT_EQ(Translate("Gain 5 armor.", Text("en"), Text("zh")), LocalText("获得5点护甲。"));
+  EXPECT_EQ(service_->Bodies().size(), before + 1);
+  spent = BodyBudget::Ticket();
+  waiting.join();
+  EXPECT_EQ(waited, LocalText("[未译] " + utf8));
+  EXPECT_EQ(LastBody(), testsupport::FormFor(utf8));
+  EXPECT_EQ(budget.InFlight(), 0u);
 }
 
 // The reply's reading has its own tests (translation_reply_test.cpp); here
