@@ -176,12 +176,14 @@ class ResultDelegate : public QStyledItemDelegate {
     put(texts->title, bold, boldMetrics, top);
     put(texts->card, option.font, plainMetrics, top);
     put(texts->name, bold, boldMetrics, top);
-    if (!texts->match.isEmpty() || !texts->before.isEmpty()) {
+    if (!texts->before.isEmpty() || !texts->match.isEmpty() || !texts->after.isEmpty()) {
       const int y = top + lineHeight;
       x = left;
       put(texts->before, option.font, plainMetrics, y);
-      const QRect marked(x, y, plainMetrics.horizontalAdvance(texts->match), plainMetrics.height());
-      painter->fillRect(marked, QColor(0xff, 0xe0, 0x8a));
+      if (!texts->match.isEmpty()) {
+        const QRect marked(x, y, plainMetrics.horizontalAdvance(texts->match), plainMetrics.height());
+        painter->fillRect(marked, QColor(0xff, 0xe0, 0x8a));
+      }
       painter->setPen(Qt::black);
       put(texts->match, option.font, plainMetrics, y);
       painter->setPen(ink);

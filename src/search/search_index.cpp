@@ -68,18 +68,12 @@ std::size_t CharStartFrom(std::string_view text, std::size_t x, std::size_t know
   return y == x ? x + (known - x) % 2 : y;
 }
 
-// The snippet around folded [position, position + length) of the field.
-void FillSnippet(SearchRow& row, const Hit& hit) {
-  const std::string_view text = hit.view.text;
-  std::size_t begin = hit.position, end = hit.position + hit.length;
-  if (text.size() != hit.view.folded.size()) {
-    begin = UnfoldedOffset(text, begin);
-    end = UnfoldedOffset(text, end);
-  }
-  const std::size_t start =
-      CharStartFrom(text, begin > kSnippetBefore ? begin - kSnippetBefore : 0, begin);
+// The text's bytes from a character start on to at most `limit`, ending
+// with a whole character at or after `end`, control characters shown as
+// spaces.
+Text SnippetText(std::string_view text, std::size_t start, std::size_t end, std::size_t limit) {
   std::size_t stop = end;
-  const std::size_t limit = std::min(text.size(), end + kSnippetAfter);
+  limit = std::min(text.size(), limit);
   while (stop < limit) {
     const std::size_t next = stop + (IsHigh(text[stop]) ? 2 : 1);
     if (next > limit) break;
@@ -90,9 +84,29 @@ void FillSnippet(SearchRow& row, const Hit& hit) {
   for (char& c : bytes) {
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   }
-  row.snippet = Text(std::move(bytes));
+  return Text(std::move(bytes));
+}
+
+// The snippet around folded [position, position + length) of the field.
+void FillSnippet(SearchRow& row, const Hit& hit) {
+  const std::string_view text = hit.view.text;
+  std::size_t begin = hit.position, end = hit.position + hit.length;
+  if (text.size() != hit.view.folded.size()) {
+    begin = UnfoldedOffset(text, begin);
+    end = UnfoldedOffset(text, end);
+  }
+  const std::size_t start =
+      CharStartFrom(text, begin > kSnippetBefore ? begin - kSnippetBefore : 0, begin);
+  row.snippet = SnippetText(text, start, end, end + kSnippetAfter);
   row.matchOffset = static_cast<int>(begin - start);
   row.matchLength = static_cast<int>(end - begin);
+}
+
+// A name's row shows how its description begins, nothing marked.
+void FillOpening(SearchRow& row, std::string_view description) {
+  row.snippet = SnippetText(description, 0, 0, kSnippetBefore + kSnippetAfter);
+  row.matchOffset = 0;
+  row.matchLength = 0;
 }
 
 bool Allows(WordScope scope, WordScope field) { return scope == WordScope::kAny || scope == field; }
@@ -266,7 +280,18 @@ std::vector<SearchRow> SearchIndex::Search(const Text& query, int limit) const {
       row.card = hit.card;
       row.field = hit.field;
       row.wholeWord = hit.tier % 2 == 0;
-      if (hit.tier >= kDescriptionWhole) FillSnippet(row, hit);
+      if (hit.tier >= kDescriptionWhole) {
+        FillSnippet(row, hit);
+      } else if (hit.card > 0) {
+        // The description the card shows: the translation received for it,
+        // else the one stored behind its English, else the English.
+        const Snapshot::Slot& slot = snapshot->slots[static_cast<std::size_t>(hit.role)];
+        const FoldedText* received = slot.received ? (*slot.received)[hit.card - 1].get() : nullptr;
+        std::string_view shown = received ? received->View().text : std::string_view();
+        if (shown.empty()) shown = slot.block->Card(hit.card, CardField::kStoredTranslation).text;
+        if (shown.empty()) shown = slot.block->Card(hit.card, CardField::kSource).text;
+        FillOpening(row, shown);
+      }
       rows.push_back(std::move(row));
     }
   }

@@ -28,7 +28,10 @@ struct SearchRow {
   bool wholeWord = false;
   // For a description field: the description around the match, cut at whole
   // characters with control bytes shown as spaces, and the match's 0-based
-  // byte offset and length inside it. Empty for names and role titles.
+  // byte offset and length inside it. For a card's name: how the description
+  // the card shows begins (received translation, else stored, else the
+  // English), cut the same way, with a match of length 0 at 0. Empty for
+  // role titles.
   Text snippet;
   int matchOffset = 0;
   int matchLength = 0;

@@ -145,6 +145,45 @@ TEST(SearchSnippet, CutsAroundTheMatchAtWholeCharacters) {
   }
 }
 
+// A row found by its name shows how the card's description begins, as the
+// card shows it, nothing marked; a role's own row shows none.
+TEST(SearchSnippet, ANameRowShowsTheStartOfTheDescriptionShown) {
+  const std::string long150 = std::string(60, 'a') + "\xBB\xF0" + std::string(100, 'b');
+  const struct {
+    const char* why;
+    std::string description;
+    std::string received;
+    std::string snippet;
+  } cases[] = {
+      {"English only", "Deal 2 damage.", "", "Deal 2 damage."},
+      {"stored translation", "Deal 2 damage.#FUGE#\xD4\xEC\xB3\xC9", "", "\xD4\xEC\xB3\xC9"},
+      {"received translation", "Deal 2 damage.", "\xC9\xCB\xBA\xA6", "\xC9\xCB\xBA\xA6"},
+      {"lines", "a\r\nb", "", "a  b"},
+      // 120 bytes at most, never half a character.
+      {"long", std::string(119, 'a') + "\xBB\xF0", "", std::string(119, 'a')},
+      {"long after a character", long150, "", long150.substr(0, 120)},
+      {"empty", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    SearchIndex index;
+    RoleCards cards;
+    cards[0] = CardTexts{Text("Fireball"), Text(c.description)};
+    index.SetRole(0, RoleBlock(Text("fire role"), cards));
+    if (!c.received.empty()) index.SetReceivedTranslation(0, 1, Text(c.received));
+    const std::vector<SearchRow> rows = index.Search(Text(std::string_view("fireball")));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].field, MatchField::kName);
+    EXPECT_EQ(rows[0].snippet, Text(c.snippet));
+    EXPECT_EQ(rows[0].matchOffset, 0);
+    EXPECT_EQ(rows[0].matchLength, 0);
+    const std::vector<SearchRow> roleRows = index.Search(Text(std::string_view("r:fire")));
+    ASSERT_FALSE(roleRows.empty());
+    EXPECT_EQ(roleRows[0].card, 0);
+    EXPECT_TRUE(roleRows[0].snippet.empty());
+  }
+}
+
 // One thread adds roles in order and receives translations while another
 // searches: every search sees a whole prefix of the roles, never less than
 // the one before.
