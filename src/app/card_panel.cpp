@@ -7,6 +7,7 @@
 
 #include "app/browser_state.h"
 #include "base/concat.h"
+#include "files/card_files.h"
 #include "files/path_join.h"
 #include "files/read_file.h"
 #include "platform/ui/element_template.h"
@@ -29,7 +30,6 @@ constexpr int kLoadCount = kCardCount + 1;
 
 Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
 
-Text DescriptionPath(const Text& base) { return TextConcat(base, ".card_description"); }
 
 // Decoded bounded by the fit and brought to exactly its drawn size here, so
 // the window's thread finds the picture ready and scales nothing. Big files
@@ -83,8 +83,8 @@ struct CardPanel::Run {
   TranslationProgress progress;
 };
 
-Text CardBase(const Text& configuration, const Text& role, int n) {
-  return PathJoin(PathJoin(configuration, role), TextConcat(LocalText("卡牌"), IntegerToText(n)));
+CardFiles CardFilesIn(const Text& configuration, const Text& role, int n) {
+  return CardFilesOf(PathJoin(configuration, role), n);
 }
 
 Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
@@ -104,16 +104,16 @@ Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, s
 CardValue LoadCard(const DataPaths& data, const Text& role, int n,
                    const platform::PictureFit& pictureFit, CardPictureStore* store,
                    const RecallTranslation& recall) {
-  const Text base = CardBase(data.configuration, role, n);
+  const CardFiles files = CardFilesIn(data.configuration, role, n);
   CardValue card;
   card.number = n;
-  card.picture = LoadFittedPicture(TextConcat(base, ".jpg"), pictureFit, store);
-  card.name = platform::ElementText(ReadText(TextConcat(base, ".card_name")));
-  if (const auto stored = StoredTranslationOf(ReadText(DescriptionPath(base)))) {
+  card.picture = LoadFittedPicture(files.picture, pictureFit, store);
+  card.name = platform::ElementText(ReadText(files.name));
+  if (const auto stored = StoredTranslationOf(ReadText(files.description))) {
     card.description = platform::ElementText(stored->translation);
     card.source = platform::ElementText(stored->source);
   } else {
-    const Text whole = ReadText(DescriptionPath(base));
+    const Text whole = ReadText(files.description);
     card.description = platform::ElementText(whole);
     card.source = card.description;
     card.translationPending = true;
@@ -327,12 +327,11 @@ void CardPanel::ShowCardOfRun(Run& run, const CardValue& card) {
   platform::ControlSetElemData_Text(CardTemplate, item, kNameElement, card.name, kNameColour);
   SetDescription(item, card.description);
   if (card.translationPending) run.pending.push_back(card.number);
-  const Text base = CardBase(run.data.configuration, run.role, card.number);
   const bool remembered = !card.remembered.empty();
   shown_[static_cast<std::size_t>(item)] =
       ShownCard{run.role,
                 card.number,
-                TextConcat(base, ".jpg"),
+                CardFilesIn(run.data.configuration, run.role, card.number).picture,
                 card.name.text(),
                 card.description.text(),
                 card.source.text(),
@@ -355,7 +354,7 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
   work_.Run(WorkLane::Network, kNormalPriority, [this, run, number] {
     for (int m : run->pending) {
       const Text source =
-          ReadText(DescriptionPath(CardBase(run->data.configuration, run->role, m)));
+          ReadText(CardFilesIn(run->data.configuration, run->role, m).description);
       if (!runs_.IsCurrent(number)) return;  // no request for a superseded run
       const Text url = run->service->Url();
       // A text kept since this run began (a card before with the same text)

@@ -30,6 +30,7 @@
 #include "app/translation_memory.h"
 #include "app/translation_progress.h"
 #include "base/types.h"
+#include "files/card_files.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
@@ -44,9 +45,8 @@ inline constexpr int kNameElement = 2;
 inline constexpr int kDescriptionElement = 3;
 inline constexpr int kCardCount = 16;
 
-// <Configuration>/<role>/卡牌<n>, the base of card n's files (".jpg",
-// ".card_name", ".card_description" follow it).
-Text CardBase(const Text& configuration, const Text& role, int n);
+// Card n's files in <Configuration>/<role> (see CardFilesOf).
+CardFiles CardFilesIn(const Text& configuration, const Text& role, int n);
 
 // The 84-byte font descriptor: the face as UTF-16LE with its zero unit from
 // offset 0 (cut to 31 units and the terminator), the five values as

@@ -251,8 +251,7 @@ void CardView::done(int result) {
 void CardView::loadPicture() {
   picture_ = QImage();
   pictureLabel_->clear();
-  const Text path =
-      TextConcat(CardBase(cards_.data().configuration, role_, row_ + 1), ".jpg");
+  const Text path = CardFilesIn(cards_.data().configuration, role_, row_ + 1).picture;
   const QSize box = PictureBox(parent_);
   const qreal ratio = devicePixelRatioF();
   watcher_.setFuture(work_.Compute(WorkLane::Decode, kVisiblePriority,
