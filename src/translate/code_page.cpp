@@ -61,7 +61,11 @@ std::u16string StringInBytes(const Bytes& utf16) {
 }  // namespace
 
 Text TextToUtf8(const Text& text) {
-  return Utf16ToCodePage(CodePageToUtf16(text, kCodePage936), kCodePageUtf8);
+  // What the round trip through CodePageToUtf16 and Utf16ToCodePage gives: a
+  // text holds no zero byte, so every unit of its 936 reading reaches the
+  // UTF-8 writer. Converted directly, a megabyte text is not also held as
+  // two-byte units three times over on the way.
+  return Text(platform::Cp936ToUtf8(text.view()));
 }
 
 Bytes CodePageToUtf16(const Text& text, int codePage) {

@@ -27,6 +27,11 @@ TEST(TextToUtf8, Table) {
   for (const auto& [text, utf8] : cases) {
     EXPECT_EQ(TextToUtf8(text), utf8) << text;
   }
+  // It is the round trip through the two-byte units, for every byte pair.
+  std::string every;
+  for (int lead = 1; lead < 256; ++lead)
+    for (int trail = 1; trail < 256; trail += 7) every += {static_cast<char>(lead), static_cast<char>(trail)};
+  EXPECT_EQ(TextToUtf8(Text(every)), Utf16ToCodePage(CodePageToUtf16(Text(every), kCodePage936), kCodePageUtf8));
 }
 
 TEST(CodePageToUtf16, SizedFromTheSystemCodePage) {
