@@ -37,8 +37,8 @@ Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
 // pictures from the store instead of decoding them again.
 platform::Picture LoadFittedPicture(const Text& path, const platform::PictureFit& fit,
                                     CardPictureStore* store) {
-  const auto make = [&](const platform::PictureBytesReader& read) {
-    return platform::FitPictureToBox(platform::LoadImageEx(read, fit), fit);
+  const auto make = [&](const platform::PictureData& data) {
+    return platform::FitPictureToBox(platform::LoadImageEx(data, fit), fit);
   };
   return store ? store->GetFile(path, fit, make) : CardPictureStore::MakeFromFile(path, make);
 }

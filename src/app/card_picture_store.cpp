@@ -36,33 +36,49 @@ PictureDrawing DrawingOf(const platform::PictureFit& fit) {
 
 }  // namespace
 
-Bytes CardPictureStore::KeyOf(const Bytes& bytes, const platform::PictureFit& fit) {
-  return PictureStoreKey(bytes.view(), DrawingOf(fit), platform::kPictureBytesForm);
+Bytes CardPictureStore::KeyOf(std::string_view bytes, const platform::PictureFit& fit) {
+  return PictureStoreKey(bytes, DrawingOf(fit), platform::kPictureBytesForm);
 }
 
 platform::Picture CardPictureStore::GetFile(const Text& path, const platform::PictureFit& fit,
                                             const FileMaker& make) {
+  const std::string native = path.empty() ? std::string() : platform::NativePath(path.view());
+  {
+    platform::RegularFileReader file(native);
+    if (file.open() && file.size() <= limits_.wholeFileBytes) {
+      // Read whole, the JPEG decoder keeps to its fast path; the thread's own
+      // buffer spares the fresh pages a file-sized block would fault in.
+      const std::optional<std::string_view> bytes = platform::ReadRestIntoThreadBuffer(file);
+      const platform::PictureData data{.whole = bytes.value_or(std::string_view()), .read = {}};
+      return Get(data.whole, fit, [&] { return make(data); });
+    }
+  }
   // A picture found needs only the print, never the decoder.
   if (const std::optional<ContentPrint> content = ContentPrintOfFile(path, limits_.smallestBytes))
     if (platform::Picture found = Find(PictureStoreKey(*content, DrawingOf(fit), platform::kPictureBytesForm)))
       return found;
-  // Made as it is read, so a big file is never held whole, and keyed by the
+  // Made as it is read, so a huge file is never held whole, and keyed by the
   // bytes make() was given, whatever the file held a moment ago.
   PrintedFileReader file(path);
-  platform::Picture made = make([&file](char* into, qint64 most) {
+  platform::Picture made = make({.whole = {}, .read = [&file](char* into, qint64 most) {
     return file.Read(into, static_cast<std::size_t>(std::max<qint64>(0, most)));
-  });
+  }});
   if (file.size() < limits_.smallestBytes || !made || made->isNull()) return made;
   if (const std::optional<ContentPrint> content = file.Finish())
     KeepMade(PictureStoreKey(*content, DrawingOf(fit), platform::kPictureBytesForm), made);
   return made;
 }
 
-platform::Picture CardPictureStore::MakeFromFile(const Text& path, const FileMaker& make) {
+platform::Picture CardPictureStore::MakeFromFile(const Text& path, const FileMaker& make,
+                                                 std::size_t wholeFileBytes) {
   platform::RegularFileReader file(path.empty() ? std::string() : platform::NativePath(path.view()));
-  return make([&file](char* into, qint64 most) {
+  if (file.open() && file.size() <= wholeFileBytes) {
+    const std::optional<std::string_view> bytes = platform::ReadRestIntoThreadBuffer(file);
+    return make({.whole = bytes.value_or(std::string_view()), .read = {}});
+  }
+  return make({.whole = {}, .read = [&file](char* into, qint64 most) {
     return file.Read(into, static_cast<std::size_t>(std::max<qint64>(0, most)));
-  });
+  }});
 }
 
 platform::Picture CardPictureStore::Find(const Bytes& key) {
@@ -90,6 +106,11 @@ platform::Picture CardPictureStore::Find(const Bytes& key) {
 }
 
 platform::Picture CardPictureStore::Get(const Bytes& bytes, const platform::PictureFit& fit,
+                                        const std::function<platform::Picture()>& make) {
+  return Get(bytes.view(), fit, make);
+}
+
+platform::Picture CardPictureStore::Get(std::string_view bytes, const platform::PictureFit& fit,
                                         const std::function<platform::Picture()>& make) {
   if (bytes.size() < limits_.smallestBytes) return make();
   const Bytes key = KeyOf(bytes, fit);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "base/types.h"
 #include "files/disk_store.h"
@@ -22,6 +23,9 @@ namespace cb {
 struct CardPictureStoreLimits {
   // Bytes shorter than this decode quickly and are never kept.
   std::size_t smallestBytes = std::size_t{512} << 10;
+  // Files up to this size are read whole before they are decoded; bigger
+  // ones are decoded as they are read, never held whole.
+  std::size_t wholeFileBytes = std::size_t{64} << 20;
   // The most picture memory (the kept images' own bytes) held at once; the
   // least recently used pictures are given up first.
   qint64 keptImageBytes = qint64{24} << 20;
@@ -52,19 +56,24 @@ class CardPictureStore {
   // get a correct picture. Safe on any thread.
   platform::Picture Get(const Bytes& bytes, const platform::PictureFit& fit,
                         const std::function<platform::Picture()>& make);
+  platform::Picture Get(std::string_view bytes, const platform::PictureFit& fit,
+                        const std::function<platform::Picture()>& make);
 
-  // Makes a picture from a file's bytes as they are read.
-  using FileMaker = std::function<platform::Picture(const platform::PictureBytesReader& read)>;
+  // Makes a picture from a file's bytes.
+  using FileMaker = std::function<platform::Picture(const platform::PictureData& data)>;
 
-  // The same for the picture make() gives for the file's bytes (936 path):
-  // a big file is looked up by a print of its content read in pieces; when it
-  // has to be made, make() reads it once and it is kept under the print of
+  // The same for the picture make() gives for the file's bytes (936 path).
+  // A file up to limits.wholeFileBytes is read whole into the thread's own
+  // buffer (the decoders' fast path) and looked up by its bytes; a bigger one
+  // is looked up by a print of its content read in pieces and, when it has
+  // to be made, handed to make() as it is read and kept under the print of
   // exactly the bytes make() was given. A file that cannot be read gives
   // make() no bytes.
   platform::Picture GetFile(const Text& path, const platform::PictureFit& fit, const FileMaker& make);
 
-  // make() given the file's bytes, with no store.
-  static platform::Picture MakeFromFile(const Text& path, const FileMaker& make);
+  // make() given the file's bytes, in the same two ways, with no store.
+  static platform::Picture MakeFromFile(const Text& path, const FileMaker& make,
+                                        std::size_t wholeFileBytes = CardPictureStoreLimits{}.wholeFileBytes);
 
   // Gives up every picture kept in memory (what items show stays; the disk
   // keeps its own).
@@ -83,7 +92,7 @@ class CardPictureStore {
     qint64 bytes = 0;
   };
 
-  static Bytes KeyOf(const Bytes& bytes, const platform::PictureFit& fit);
+  static Bytes KeyOf(std::string_view bytes, const platform::PictureFit& fit);
   // The picture kept under the key, in memory or else on disk; null: none.
   platform::Picture Find(const Bytes& key);
   void Keep(const Bytes& key, const platform::Picture& picture);

@@ -418,9 +418,9 @@ TEST_F(CardPictureStoreOnDiskTest, AFileIsFoundByItsContent) {
   const std::string original = NoisyJpeg(640, 480, 30);
   const auto file = WriteFile("card.jpg", original);
   const Text path = LocalText(file.string());
-  const auto decode = [&](const platform::PictureBytesReader& read) {
+  const auto decode = [&](const platform::PictureData& data) {
     ++decodes;
-    return platform::FitPictureToBox(platform::LoadImageEx(read, kFit), kFit);
+    return platform::FitPictureToBox(platform::LoadImageEx(data, kFit), kFit);
   };
   platform::Picture decoded;
   {
@@ -455,6 +455,47 @@ TEST_F(CardPictureStoreOnDiskTest, AFileIsFoundByItsContent) {
   }
   // A missing file is no picture, as its empty bytes are.
   EXPECT_FALSE(afterTheEdit.GetFile(LocalText((files.path() / "gone.jpg").string()), kFit, decode));
+  EXPECT_FALSE(CardPictureStore::MakeFromFile(LocalText((files.path() / "gone.jpg").string()), decode));
+}
+
+// A file read whole and one decoded as it is read (over the whole-file
+// bound) give the same picture and the same entry, whichever way made it.
+TEST_F(CardPictureStoreOnDiskTest, FilesReadWholeOrAsDecodedShareTheirEntries) {
+  const auto file = WriteFile("card.jpg", NoisyJpeg(640, 480, 31));
+  const Text path = LocalText(file.string());
+  const auto decode = [&](const platform::PictureData& data) {
+    ++decodes;
+    return platform::FitPictureToBox(platform::LoadImageEx(data, kFit), kFit);
+  };
+  CardPictureStoreLimits streamed = Run();
+  streamed.wholeFileBytes = 100;
+  platform::Picture whole, asRead;
+  {
+    CardPictureStore store(streamed);
+    asRead = store.GetFile(path, kFit, decode);
+  }
+  {
+    CardPictureStore store(Run());
+    whole = store.GetFile(path, kFit, decode);
+    EXPECT_EQ(store.diskHits(), 1) << "kept by the streamed decode, found by the whole read";
+  }
+  EXPECT_EQ(decodes, 1);
+  ASSERT_TRUE(whole && asRead);
+  EXPECT_EQ(*whole, *asRead);
+  std::filesystem::remove_all(folder);
+  {
+    CardPictureStore store(Run());
+    EXPECT_TRUE(store.GetFile(path, kFit, decode));
+  }
+  {
+    CardPictureStore store(streamed);
+    EXPECT_TRUE(store.GetFile(path, kFit, decode));
+    EXPECT_EQ(store.diskHits(), 1) << "kept by the whole read, found by the print";
+  }
+  EXPECT_EQ(decodes, 2);
+  const platform::Picture unstored = CardPictureStore::MakeFromFile(path, decode, 100);
+  ASSERT_TRUE(unstored);
+  EXPECT_EQ(*unstored, *whole);
 }
 
 }  // namespace

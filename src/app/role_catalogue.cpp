@@ -27,7 +27,7 @@ const char* const kRolePicturesName = "rolePictures";
 platform::Picture LoadRolePicture(const Text& folder, const platform::PictureFit& iconFit,
                                   CardPictureStore* store) {
   const Text path = PathJoin(folder, TextConcat(PathTitle(folder), ".jpg"));
-  const auto make = [&](const platform::PictureBytesReader& read) { return platform::LoadImageEx(read, iconFit); };
+  const auto make = [&](const platform::PictureData& data) { return platform::LoadImageEx(data, iconFit); };
   return store ? store->GetFile(path, iconFit, make) : CardPictureStore::MakeFromFile(path, make);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 
 namespace cb::platform {
@@ -106,6 +107,28 @@ std::int64_t RegularFileReader::Read(char* into, std::size_t most) {
     if (n >= 0) return n;
     if (errno != EINTR) return -1;
   }
+}
+
+std::optional<std::string_view> ReadRestIntoThreadBuffer(RegularFileReader& file) {
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+  };
+  thread_local Buffer buffer;
+  const std::size_t wanted = static_cast<std::size_t>(file.size());
+  if (buffer.capacity < wanted) {
+    // Not zero-filled: every byte handed out was read first.
+    buffer.bytes.reset(new char[wanted]);
+    buffer.capacity = wanted;
+  }
+  std::size_t got = 0;
+  while (got < wanted) {
+    const std::int64_t n = file.Read(buffer.bytes.get() + got, wanted - got);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;  // the file shrank
+    got += static_cast<std::size_t>(n);
+  }
+  return std::string_view(buffer.bytes.get(), got);
 }
 
 }  // namespace cb::platform

@@ -74,9 +74,10 @@ Picture Decode(QImageReader& reader, const QSize& bound, Qt::AspectRatioMode asp
   return std::make_shared<const QImage>(std::move(image));
 }
 
-Picture Decode(const Bytes& imageBytes, const QSize& bound, Qt::AspectRatioMode aspect,
+Picture Decode(std::string_view imageBytes, const QSize& bound, Qt::AspectRatioMode aspect,
                qreal ratioCarried) {
   if (imageBytes.empty()) return {};
+  // Qt's JPEG reader hands a QBuffer's whole data to the decoder at once.
   QByteArray data =
       QByteArray::fromRawData(imageBytes.data(), static_cast<qsizetype>(imageBytes.size()));
   QBuffer buffer(&data);
@@ -140,14 +141,19 @@ Picture LoadImageEx(const Bytes& imageBytes) {
   const int largest = LargestDrawnSide();
   // Nothing drawn yet: as large as the decode budget allows.
   const QSize side = largest > 0 ? QSize(largest, largest) : QSize(kUnboundedSide, kUnboundedSide);
-  return Decode(imageBytes, DeviceSize(side, LargestScreenRatio()),
+  return Decode(imageBytes.view(), DeviceSize(side, LargestScreenRatio()),
                 Qt::KeepAspectRatioByExpanding, 1.0);
 }
 
 Picture LoadImageEx(const Bytes& imageBytes, const PictureFit& fit) {
+  return LoadImageEx(PictureData{.whole = imageBytes.view(), .read = {}}, fit);
+}
+
+Picture LoadImageEx(const PictureData& data, const PictureFit& fit) {
+  if (data.read) return LoadImageEx(data.read, fit);
   const qreal ratio = SaneRatio(fit.devicePixelRatio);
   if (fit.box.isEmpty()) return {};
-  return Decode(imageBytes, DeviceSize(fit.box, ratio), fit.aspect, ratio);
+  return Decode(data.whole, DeviceSize(fit.box, ratio), fit.aspect, ratio);
 }
 
 Picture LoadImageEx(const PictureBytesReader& read, const PictureFit& fit) {

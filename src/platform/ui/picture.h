@@ -6,6 +6,7 @@
 #include <Qt>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "base/types.h"
 
@@ -62,6 +63,17 @@ using PictureBytesReader = std::function<qint64(char* into, qint64 most)>;
 // format is read whole first. A read error counts as the end of the data.
 // Safe on any thread.
 Picture LoadImageEx(const PictureBytesReader& read, const PictureFit& fit);
+
+// A picture's data for decoding: every byte at hand (`whole`), or, when
+// `read` is set, handed over in order by it.
+struct PictureData {
+  std::string_view whole;
+  PictureBytesReader read;
+};
+
+// LoadImageEx(bytes, fit) for either form. With every byte at hand the JPEG
+// decoder takes its fast path throughout; fed piece by piece it cannot.
+Picture LoadImageEx(const PictureData& data, const PictureFit& fit);
 
 // Releases the handle (it becomes empty); what items show stays.
 void DestroyImageEx(Picture& picture);
