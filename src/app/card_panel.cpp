@@ -109,18 +109,19 @@ CardValue LoadCard(const DataPaths& data, const Text& role, int n,
   card.number = n;
   card.picture = LoadFittedPicture(files.picture, pictureFit, store);
   card.name = platform::ElementText(ReadText(files.name));
-  if (const auto stored = StoredTranslationOf(ReadText(files.description))) {
+  if (auto stored = StoredTranslationOf(ReadText(files.description))) {
     card.description = platform::ElementText(stored->translation);
-    card.source = platform::ElementText(stored->source);
+    card.source = std::move(stored->source);
   } else {
-    const Text whole = ReadText(files.description);
-    card.description = platform::ElementText(whole);
-    card.source = card.description;
+    Text whole = ReadText(files.description);
     card.translationPending = true;
     if (std::optional<Text> kept = recall ? recall(whole) : std::nullopt) {
       card.description = platform::ElementText(*kept);
       card.remembered = std::move(*kept);
       card.translationPending = false;
+      card.source = std::move(whole);
+    } else {
+      card.description = platform::ElementText(whole);
     }
   }
   return card;
@@ -308,10 +309,10 @@ void CardPanel::ShowNextOf(const std::shared_ptr<Run>& run) {
   } else {
     auto& slot = run->arrived[static_cast<std::size_t>(run->nextCard)];
     if (!slot) return;
-    const CardValue card = std::move(*slot);
+    CardValue card = std::move(*slot);
     slot.reset();
     ++run->nextCard;
-    ShowCardOfRun(*run, card);
+    ShowCardOfRun(*run, std::move(card));
     if (run->nextCard > kCardCount) {
       StartTranslations(run);
       return;
@@ -320,7 +321,7 @@ void CardPanel::ShowNextOf(const std::shared_ptr<Run>& run) {
   if (run->arrived[static_cast<std::size_t>(run->nextCard)]) ScheduleShowing(run);
 }
 
-void CardPanel::ShowCardOfRun(Run& run, const CardValue& card) {
+void CardPanel::ShowCardOfRun(Run& run, CardValue card) {
   const int item = card.number - 1;
   platform::ControlSetElemData_Imsge(CardTemplate, item, kCardPictureElement, card.picture);
   platform::ControlSetElemData_Imsge(CardTemplate, item, kFrameElement, run.frame);
@@ -334,7 +335,7 @@ void CardPanel::ShowCardOfRun(Run& run, const CardValue& card) {
                 CardFilesIn(run.data.configuration, run.role, card.number).picture,
                 card.name.text(),
                 card.description.text(),
-                card.source.text(),
+                std::move(card.source),
                 remembered                 ? DescriptionOrigin::Translated
                 : card.translationPending ? DescriptionOrigin::Pending
                                           : DescriptionOrigin::Stored};
@@ -353,8 +354,7 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
   const std::uint64_t number = run->number;
   work_.Run(WorkLane::Network, kNormalPriority, [this, run, number] {
     for (int m : run->pending) {
-      const Text source =
-          ReadText(CardFilesIn(run->data.configuration, run->role, m).description);
+      Text source = ReadText(CardFilesIn(run->data.configuration, run->role, m).description);
       if (!runs_.IsCurrent(number)) return;  // no request for a superseded run
       const Text url = run->service->Url();
       // A text kept since this run began (a card before with the same text)
@@ -364,22 +364,28 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
       const Text translated = kept ? std::move(*kept) : TranslateDescription(url, source);
       const bool failed = translated.empty() && !source.empty();
       if (!failed && !kept && run->memory) run->memory->Keep(url, source, translated);
+      // Its UI string is made here, not on the window's thread.
+      platform::ElementText shown = failed ? platform::ElementText() : platform::ElementText(translated);
       // The next request waits until this translation is shown: a selection
       // made meanwhile then stops the run before it asks again.
-      if (!work_.PostAndWait([&] { TranslationArrived(*run, m, translated, failed); })) return;
+      if (!work_.PostAndWait([&] {
+            TranslationArrived(*run, m, translated, std::move(shown), std::move(source), failed);
+          }))
+        return;
     }
   });
 }
 
-void CardPanel::TranslationArrived(Run& run, int number, const Text& translated, bool failed) {
+void CardPanel::TranslationArrived(Run& run, int number, const Text& translated, platform::ElementText shown,
+                                   Text source, bool failed) {
   if (!runs_.IsCurrent(run.number)) return;
   ++(failed ? run.progress.failed : run.progress.done);
   const int item = number - 1;
   if (!failed) {
-    const platform::ElementText shownText(translated);
-    SetDescription(item, shownText);
+    SetDescription(item, shown);
     if (auto& card = shown_[static_cast<std::size_t>(item)]) {
-      card->description = shownText.text();
+      card->description = shown.text();
+      card->source = std::move(source);
       card->origin = DescriptionOrigin::Translated;
     }
     emit translationReceived(run.role, number, translated);

@@ -79,9 +79,10 @@ struct CardValue {
   platform::ElementText name;
   // The stored translation, or the whole untranslated description.
   platform::ElementText description;
-  // The English source: the first piece beside a stored translation, else
-  // the whole description (shared with `description`, not copied).
-  platform::ElementText source;
+  // The English source (936 bytes) beside a stored or remembered
+  // translation; empty when the description shown is the source itself. Kept
+  // as bytes: only the card view shows it, half the size of its UI string.
+  Text source;
   // True when the description is untranslated and a translation is to come.
   bool translationPending = false;
   // The translation remembered from an earlier reply, shown in place of the
@@ -97,7 +98,7 @@ struct ShownCard {
   Text pictureFile;
   QString name;
   QString description;  // as shown
-  QString source;       // the English source
+  Text source;          // the English source beside a translation (936); empty: none
   DescriptionOrigin origin = DescriptionOrigin::Pending;
 };
 
@@ -192,10 +193,13 @@ class CardPanel : public QObject {
   void LoadedInRun(const std::shared_ptr<Run>& run, int k, CardValue value);
   void ScheduleShowing(const std::shared_ptr<Run>& run);
   void ShowNextOf(const std::shared_ptr<Run>& run);
-  void ShowCardOfRun(Run& run, const CardValue& card);
+  void ShowCardOfRun(Run& run, CardValue card);
   void StartTranslations(const std::shared_ptr<Run>& run);
   static CardValue LoadCardOfRun(const Run& run, int n, CardPictureStore* store);
-  void TranslationArrived(Run& run, int number, const Text& translated, bool failed);
+  // The translation comes with its UI string, made on the worker, and the
+  // source it was asked for.
+  void TranslationArrived(Run& run, int number, const Text& translated, platform::ElementText shown,
+                          Text source, bool failed);
   void ShowProgress(const TranslationProgress& progress);
   void Settle();
 

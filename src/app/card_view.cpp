@@ -271,11 +271,12 @@ void CardView::showItem() {
   descriptionText_->setWholeText(description);
   // The source stands beside a translation or a stored Chinese text, never
   // beside itself (a translation pending or failed).
-  showsSource_ = card && !card->source.isEmpty() &&
-                 (card->origin == DescriptionOrigin::Stored ||
-                  card->origin == DescriptionOrigin::Translated) &&
-                 card->source != description;
-  sourceText_->setWholeText(showsSource_ ? card->source : QString());
+  const QString source = card && (card->origin == DescriptionOrigin::Stored ||
+                                  card->origin == DescriptionOrigin::Translated)
+                             ? platform::ToQString(card->source)
+                             : QString();
+  showsSource_ = !source.isEmpty() && source != description;
+  sourceText_->setWholeText(showsSource_ ? source : QString());
   descriptionHeading_->setVisible(showsSource_);
   sourceHeading_->setVisible(showsSource_);
   sourceText_->setVisible(showsSource_);
