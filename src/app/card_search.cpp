@@ -205,7 +205,10 @@ class ResultDelegate : public QStyledItemDelegate {
     QPainter painter(&scratch);
     QFont bold = font;
     bold.setBold(true);
-    const QString sample = QStringLiteral("角色 · 卡牌 16 名称 Deal 3 damage 造成伤害");
+    // Every printable ASCII glyph (English names and descriptions) and the
+    // row's own Chinese words, in both faces.
+    QString sample = QStringLiteral("角色 · 卡牌 名称 造成伤害 ");
+    for (char16_t c = 0x20; c < 0x7F; ++c) sample += QChar(c);
     for (const QFont& face : {font, bold}) {
       painter.setFont(face);
       painter.drawText(0, QFontMetrics(face).ascent(), sample);
