@@ -290,7 +290,8 @@ void Browser::OpenSettings() {
 void Browser::CopyCard(int row) {
   const ShownCard* card = cards_->shownCard(row);
   if (!card) return;
-  QApplication::clipboard()->setText(card->name + QStringLiteral("\n") + card->description);
+  QApplication::clipboard()->setText(platform::ToQString(card->name) + QStringLiteral("\n") +
+                                     platform::ToQString(card->description));
 }
 
 void Browser::OpenSearch() {

@@ -43,7 +43,7 @@ platform::Picture LoadFittedPicture(const Text& path, const platform::PictureFit
   return store ? store->GetFile(path, fit, make) : CardPictureStore::MakeFromFile(path, make);
 }
 
-void SetDescription(int item, const platform::ElementText& text) {
+void SetDescription(int item, const Text& text) {
   platform::ControlSetElemData_Text(CardTemplate, item, kDescriptionElement, text);
 }
 
@@ -108,20 +108,20 @@ CardValue LoadCard(const DataPaths& data, const Text& role, int n,
   CardValue card;
   card.number = n;
   card.picture = LoadFittedPicture(files.picture, pictureFit, store);
-  card.name = platform::ElementText(ReadText(files.name));
+  card.name = ReadText(files.name);
   if (auto stored = StoredTranslationOf(ReadText(files.description))) {
-    card.description = platform::ElementText(stored->translation);
+    card.description = std::move(stored->translation);
     card.source = std::move(stored->source);
   } else {
     Text whole = ReadText(files.description);
     card.translationPending = true;
     if (std::optional<Text> kept = recall ? recall(whole) : std::nullopt) {
-      card.description = platform::ElementText(*kept);
-      card.remembered = std::move(*kept);
+      card.description = std::move(*kept);
+      card.remembered = true;
       card.translationPending = false;
       card.source = std::move(whole);
     } else {
-      card.description = platform::ElementText(whole);
+      card.description = std::move(whole);
     }
   }
   return card;
@@ -328,19 +328,18 @@ void CardPanel::ShowCardOfRun(Run& run, CardValue card) {
   platform::ControlSetElemData_Text(CardTemplate, item, kNameElement, card.name, kNameColour);
   SetDescription(item, card.description);
   if (card.translationPending) run.pending.push_back(card.number);
-  const bool remembered = !card.remembered.empty();
-  shown_[static_cast<std::size_t>(item)] =
-      ShownCard{run.role,
-                card.number,
-                CardFilesIn(run.data.configuration, run.role, card.number).picture,
-                card.name.text(),
-                card.description.text(),
-                std::move(card.source),
-                remembered                 ? DescriptionOrigin::Translated
-                : card.translationPending ? DescriptionOrigin::Pending
-                                          : DescriptionOrigin::Stored};
+  auto& shown = shown_[static_cast<std::size_t>(item)];
+  shown = ShownCard{run.role,
+                    card.number,
+                    CardFilesIn(run.data.configuration, run.role, card.number).picture,
+                    std::move(card.name),
+                    std::move(card.description),
+                    std::move(card.source),
+                    card.remembered           ? DescriptionOrigin::Translated
+                    : card.translationPending ? DescriptionOrigin::Pending
+                                              : DescriptionOrigin::Stored};
   emit cardChanged(item);
-  if (remembered) emit translationReceived(run.role, card.number, card.remembered);
+  if (card.remembered) emit translationReceived(run.role, shown->number, shown->description);
 }
 
 void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
@@ -361,34 +360,34 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
       // is not asked for again.
       std::optional<Text> kept =
           run->memory && run->memory->enabled() ? run->memory->Recall(url, source) : std::nullopt;
-      const Text translated = kept ? std::move(*kept) : TranslateDescription(url, source);
+      Text translated = kept ? std::move(*kept) : TranslateDescription(url, source);
       const bool failed = translated.empty() && !source.empty();
       if (!failed && !kept && run->memory) run->memory->Keep(url, source, translated);
-      // Its UI string is made here, not on the window's thread.
-      platform::ElementText shown = failed ? platform::ElementText() : platform::ElementText(translated);
       // The next request waits until this translation is shown: a selection
       // made meanwhile then stops the run before it asks again.
       if (!work_.PostAndWait([&] {
-            TranslationArrived(*run, m, translated, std::move(shown), std::move(source), failed);
+            TranslationArrived(*run, m, std::move(translated), std::move(source), failed);
           }))
         return;
     }
   });
 }
 
-void CardPanel::TranslationArrived(Run& run, int number, const Text& translated, platform::ElementText shown,
-                                   Text source, bool failed) {
+void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text source,
+                                   bool failed) {
   if (!runs_.IsCurrent(run.number)) return;
   ++(failed ? run.progress.failed : run.progress.done);
   const int item = number - 1;
   if (!failed) {
-    SetDescription(item, shown);
+    SetDescription(item, translated);
+    const Text* received = &translated;
     if (auto& card = shown_[static_cast<std::size_t>(item)]) {
-      card->description = shown.text();
+      card->description = std::move(translated);
       card->source = std::move(source);
       card->origin = DescriptionOrigin::Translated;
+      received = &card->description;
     }
-    emit translationReceived(run.role, number, translated);
+    emit translationReceived(run.role, number, *received);
   } else if (auto& card = shown_[static_cast<std::size_t>(item)]) {
     card->origin = DescriptionOrigin::Failed;
   }

@@ -71,34 +71,36 @@ enum class DescriptionOrigin {
 };
 
 // One card as its files give it, ready to be shown: the picture at its drawn
-// size and the texts already in the UI's characters, so showing it costs the
-// window's thread only the layout of what the boxes show.
+// size, so showing it costs the window's thread no decoding or scaling. The
+// texts stay 936 bytes (half their UI string's size); an item converts only
+// the start it can show.
 struct CardValue {
   int number = 0;             // 1 to 16; shown by item number - 1
   platform::Picture picture;  // decoded and fitted to the card picture element
-  platform::ElementText name;
-  // The stored translation, or the whole untranslated description.
-  platform::ElementText description;
-  // The English source (936 bytes) beside a stored or remembered
-  // translation; empty when the description shown is the source itself. Kept
-  // as bytes: only the card view shows it, half the size of its UI string.
+  Text name;
+  // As shown: the stored or remembered translation, or the whole
+  // untranslated description.
+  Text description;
+  // The English source beside a stored or remembered translation; empty when
+  // the description shown is the source itself.
   Text source;
   // True when the description is untranslated and a translation is to come.
   bool translationPending = false;
-  // The translation remembered from an earlier reply, shown in place of the
-  // untranslated text (empty: none).
-  Text remembered;
+  // True when the description shown is a translation remembered from an
+  // earlier reply.
+  bool remembered = false;
 };
 
 // What a card shows now and where it came from: the card view and copying
-// take the card from here, never from its files again.
+// take the card from here, never from its files again. Texts in 936 bytes,
+// converted when the card view or the clipboard takes them.
 struct ShownCard {
   Text role;
   int number = 0;
   Text pictureFile;
-  QString name;
-  QString description;  // as shown
-  Text source;          // the English source beside a translation (936); empty: none
+  Text name;
+  Text description;  // as shown
+  Text source;       // the English source beside a translation; empty: none
   DescriptionOrigin origin = DescriptionOrigin::Pending;
 };
 
@@ -196,10 +198,8 @@ class CardPanel : public QObject {
   void ShowCardOfRun(Run& run, CardValue card);
   void StartTranslations(const std::shared_ptr<Run>& run);
   static CardValue LoadCardOfRun(const Run& run, int n, CardPictureStore* store);
-  // The translation comes with its UI string, made on the worker, and the
-  // source it was asked for.
-  void TranslationArrived(Run& run, int number, const Text& translated, platform::ElementText shown,
-                          Text source, bool failed);
+  // The translation comes with the source it was asked for.
+  void TranslationArrived(Run& run, int number, Text translated, Text source, bool failed);
   void ShowProgress(const TranslationProgress& progress);
   void Settle();
 

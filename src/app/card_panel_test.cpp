@@ -122,8 +122,8 @@ TEST_F(CardPanelTest, LoadCardTakesTheStoredTranslationOnlyFromExactlyTwoPieces)
     const int n = static_cast<int>(i) + 1;
     const CardValue card = LoadCard(Data(), Text("Alpha"), n, CardPictureFit());
     EXPECT_EQ(card.number, n);
-    EXPECT_EQ(card.name.text(), QString::fromStdString("名" + std::to_string(n)));
-    EXPECT_EQ(card.description.text(), platform::ToQString(Text(cases[i].shown)));
+    EXPECT_EQ(platform::ToQString(card.name), QString::fromStdString("名" + std::to_string(n)));
+    EXPECT_EQ(platform::ToQString(card.description), platform::ToQString(Text(cases[i].shown)));
     EXPECT_EQ(card.translationPending, cases[i].pending);
     EXPECT_TRUE(card.picture);
   }

@@ -263,8 +263,8 @@ void CardView::loadPicture() {
 // the items, nothing (they still hold the previous role's cards).
 void CardView::showItem() {
   const ShownCard* card = itemsBehind_ ? nullptr : cards_.shownCard(row_);
-  const QString name = card ? card->name : QString();
-  const QString description = card ? card->description : QString();
+  const QString name = card ? platform::ToQString(card->name) : QString();
+  const QString description = card ? platform::ToQString(card->description) : QString();
   nameLabel_->setText(name);
   const QString role = platform::ToQString(role_);
   setWindowTitle(name.isEmpty() ? role : QStringLiteral("%1 · %2").arg(role, name));

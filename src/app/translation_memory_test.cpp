@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/settings_dialog.h"
+#include "platform/ui/qt_text.h"
 #include "testing/browser_test_support.h"
 #include "testing/translation_service.h"
 #include "text/local.h"
@@ -57,7 +58,9 @@ class RememberedTranslationsTest : public BrowserTest {
     return asked;
   }
 
-  QString Description(int n) const { return browser->cards().shownCard(n - 1)->description; }
+  QString Description(int n) const {
+    return platform::ToQString(browser->cards().shownCard(n - 1)->description);
+  }
 
   static inline const std::vector<std::pair<int, std::string>> kPending = {
       {3, "Deal 3 damage."}, {5, "Deal 3 damage."}, {9, "Draw two cards."}, {12, "Broken text."}};

@@ -100,7 +100,8 @@ TEST_F(CardListTest, AMegabyteDescriptionPaintsWithOnlyWhatShowsLaidOut) {
   ControlSetElemData_Text(templ, 0, 3, prepared);
   const ElementValue& description = list.item(0)->elements[3];
   ASSERT_TRUE(description.lines);
-  EXPECT_EQ(description.text.size(), huge.size());  // the whole text stays with the item
+  // The item keeps the start of the text, not the megabytes after it.
+  EXPECT_EQ(description.text, huge.left(ElementText::kElementTextKept));
   EXPECT_LT(description.lines->laidOutLength(), 4096);
   EXPECT_GE(description.lines->lineCount(), 5);
 
@@ -114,6 +115,35 @@ TEST_F(CardListTest, AMegabyteDescriptionPaintsWithOnlyWhatShowsLaidOut) {
   EXPECT_GT(inked, 200);
   for (int x = box.left(); x <= box.right(); ++x)  // clipped to the box
     EXPECT_GT(qGray(shot.pixel(x, box.bottom() + 2)), 200) << x;
+}
+
+TEST(ElementTextTest, KeepsTheLeadingCharactersWholeWhateverTheirWidth) {
+  // Single-byte and double-byte characters in 936, the cut falling on
+  // either, and a stray lead byte at the very cut.
+  const qsizetype kept = ElementText::kElementTextKept;
+  const QString wide = QString::fromUtf8("随");
+  struct Case {
+    const char* what;
+    QString text;
+  } const cases[] = {
+      {"empty", QString()},
+      {"ASCII at the limit", QString(kept, u'a')},
+      {"ASCII past the limit", QString(kept + 1, u'a')},
+      {"ASCII far past", QString(10 * kept, u'a')},
+      {"Chinese at the limit", wide.repeated(kept)},
+      {"Chinese past the limit", wide.repeated(kept + 3)},
+      {"one ASCII then Chinese", u'x' + wide.repeated(kept + 3)},
+      {"Chinese then ASCII", wide.repeated(kept - 1) + QString(50, u'b')},
+      {"mixed pairs", (wide + u'c').repeated(kept)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ElementText(FromQString(c.text)).text(), c.text.left(kept));
+  }
+  // A lead byte with its trail byte cut off the file's end, past the kept
+  // part, never reaches what is kept.
+  const Text dangling(std::string(2 * static_cast<std::size_t>(kept), 'z') + "\xCB");
+  EXPECT_EQ(ElementText(dangling).text(), QString(kept, u'z'));
 }
 
 TEST_F(CardListTest, AssistiveTechnologyReadsNamesDescriptionsAndRoleTitles) {

@@ -77,14 +77,20 @@ PictureFit ControlGetElemFit(TemplateHandle templ, int element);
 void ControlSetElemData_Imsge(TemplateHandle templ, int itemIndex, int element,
                               const Picture& picture);
 
-// A text made ready for an element: converted to the UI's characters once,
-// on whichever thread makes it, so that a huge text costs the GUI thread
-// nothing but the layout of what shows. Safe to make and hand over on any
-// thread.
+// A text made ready for an element: the part of it an item can use,
+// converted to the UI's characters once, on whichever thread makes it. A box
+// shows a few hundred characters and assistive text stops at 4096, so an
+// item keeps the first kElementTextKept characters of a longer text and no
+// more: a megabyte description costs the item a few kilobytes. Safe to make
+// and hand over on any thread.
 class ElementText {
  public:
+  static constexpr qsizetype kElementTextKept = 4097;
+
   ElementText() = default;
   explicit ElementText(const Text& text);
+  // The kept part: the whole text up to kElementTextKept characters, else
+  // its first kElementTextKept.
   const QString& text() const { return text_; }
 
  private:
