@@ -1,14 +1,16 @@
 // minimal-cards: the smallest plain Qt window doing what the card browser's
 // start-up must do for its cards: read the frame picture and the first
-// role's sixteen card pictures and names from beside the program, decode
-// them, and paint sixteen 235 x 359 items (frame, picture in its 190 x 140
-// box, name line) in a strip under the window's top edge, maximised. The
+// role's sixteen card pictures, names and descriptions from beside the
+// program, decode them, and paint sixteen 235 x 359 items (frame, picture in
+// its 190 x 140 box, name line, the description's Chinese part wrapped in its
+// 170 x 90 box) in a strip under the window's top edge, maximised. The
 // start-up benchmark compares the card browser with it.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QStringDecoder>
 #include <QWidget>
 #include <cstdio>
 #include <vector>
@@ -29,6 +31,7 @@ const bool loaded = (Stage("loaded"), true);
 struct Card {
   QImage picture;
   QString name;
+  QString description;
 };
 
 QByteArray ReadAll(const QString& path) {
@@ -53,6 +56,8 @@ class CardStrip : public QWidget {
       painter.drawImage(QRect(at + QPoint(23, 41), QSize(190, 140)), cards_[i].picture);
       painter.drawText(QRect(at + QPoint(20, 189), QSize(200, 14)), Qt::AlignLeft | Qt::AlignVCenter,
                        cards_[i].name);
+      painter.drawText(QRect(at + QPoint(36, 220), QSize(170, 90)), Qt::TextWordWrap,
+                       cards_[i].description);
     }
   }
 
@@ -71,10 +76,15 @@ int main(int argc, char** argv) {
       QDir(base + "/Configuration").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
   const QString role = roles.isEmpty() ? QString() : base + "/Configuration/" + roles.first();
   std::vector<Card> cards;
+  QStringDecoder gbk("GBK");
   for (int n = 1; n <= 16; ++n) {
     const QString card = role + QString::fromUtf8("/卡牌") + QString::number(n);
+    // The Chinese text behind the marker, else the whole text.
+    QByteArray description = ReadAll(card + ".card_description");
+    if (const qsizetype marker = description.indexOf("#FUGE#"); marker >= 0)
+      description = description.mid(marker + 6);
     cards.push_back({QImage::fromData(ReadAll(card + ".jpg")),
-                     QString::fromLatin1(ReadAll(card + ".card_name"))});
+                     QString::fromLatin1(ReadAll(card + ".card_name")), gbk.decode(description)});
   }
   QImage frame = QImage::fromData(ReadAll(base + QString::fromUtf8("/1级图标.jpg")));
 

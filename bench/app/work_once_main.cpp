@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/card_picture_store.h"
@@ -71,6 +72,29 @@ double OneDecodeMs(const fs::path& jpeg) {
     const cb::platform::Picture picture = cb::platform::FitPictureToBox(cb::platform::LoadImageEx(bytes, fit), fit);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (!picture) return -1;
+  }
+  return bench::Median(ms);
+}
+
+// The given number of decodes of the big picture run on `threads` threads at
+// once from bytes in memory, nothing else running in this process: what the
+// floor's perfect sharing over the cores comes to on this machine (median of
+// three, ms).
+double ParallelDecodeMs(const fs::path& jpeg, int pictures, int threads) {
+  std::ifstream in(jpeg, std::ios::binary);
+  const cb::Bytes bytes(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const cb::platform::PictureFit fit{QSize(190, 140), 1.0};
+  std::vector<double> ms;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+      workers.emplace_back([&, t] {
+        for (int i = t; i < pictures; i += threads)
+          cb::platform::FitPictureToBox(cb::platform::LoadImageEx(bytes, fit), fit);
+      });
+    for (std::thread& worker : workers) worker.join();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   return bench::Median(ms);
 }
@@ -131,6 +155,8 @@ int main(int argc, char** argv) {
     windowPictures += entry.is_directory() ? 1 : 0;
   const double windowFloor = windowPictures * decodeMs / cores;
   const double visitFloor = kVisitPictures * decodeMs / cores;
+  const double windowParallelMs = ParallelDecodeMs(bench::NoisyJpeg(kSide), windowPictures, cores);
+  const double visitParallelMs = ParallelDecodeMs(bench::NoisyJpeg(kSide), kVisitPictures, cores);
 
   // The file cache warmed: every picture read once.
   for (DataSet& set : sets) bench::LaunchToFirstPaint(set.program, {}, 120000);
@@ -164,6 +190,10 @@ int main(int argc, char** argv) {
   std::printf("\none decode of the big picture at the card's size: %.1f ms; %d cores; floor: window "
               "(%d pictures) %.0f ms, visit (%d) %.0f ms\n",
               decodeMs, cores, windowPictures, windowFloor, kVisitPictures, visitFloor);
+  std::printf("the same decodes run on %d threads at once from memory: window %.0f ms (%.2fx its floor), "
+              "visit %.0f ms (%.2fx)\n",
+              cores, windowParallelMs, windowParallelMs / windowFloor, visitParallelMs,
+              visitParallelMs / visitFloor);
   std::printf("%-18s %12s %12s %12s %12s %10s %10s %12s\n", "data set", "first start", "second start",
               "visit, 1st", "visit, 2nd", "peak MB 1st", "peak MB 2nd", "store MB");
   for (const DataSet& set : sets)

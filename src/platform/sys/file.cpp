@@ -117,9 +117,14 @@ std::optional<std::string_view> ReadRestIntoThreadBuffer(RegularFileReader& file
   thread_local Buffer buffer;
   const std::size_t wanted = static_cast<std::size_t>(file.size());
   if (buffer.capacity < wanted) {
-    // Not zero-filled: every byte handed out was read first.
-    buffer.bytes.reset(new char[wanted]);
-    buffer.capacity = wanted;
+    // With room to spare: files of about one size (copies of one picture
+    // under longer names, say) then share one block, whose pages fault in
+    // once, instead of each a byte longer taking a fresh one. Not
+    // zero-filled: every byte handed out was read first.
+    constexpr std::size_t kStep = 64 * 1024;
+    const std::size_t roomy = (wanted + wanted / 8 + kStep - 1) / kStep * kStep;
+    buffer.bytes.reset(new char[roomy]);
+    buffer.capacity = roomy;
   }
   std::size_t got = 0;
   while (got < wanted) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace cb::platform {
 namespace {
@@ -52,6 +53,24 @@ QSize DecodedSize(const QSize& full, const QSize& kept, bool reducesWhileDecodin
   return full;
 }
 
+// The JPEG decoder's reduction (2, 4 or 8) that gives exactly that decoded
+// size, or 0 when the picture's sides are not multiples of it.
+int ExactReduction(const QSize& full, const QSize& decoded) {
+  for (int denominator : {8, 4, 2})
+    if (decoded.width() * denominator == full.width() && decoded.height() * denominator == full.height())
+      return denominator;
+  return 0;
+}
+
+// The decoding thread's own image for JPEGs reduced while decoded. The next
+// picture of the same decoded size is decoded into the same pages: a fresh
+// two-megabyte image costs hundreds of page faults, a few per cent of the
+// decode itself. It goes when its thread does.
+QImage& ReducedScratch() {
+  thread_local QImage scratch;
+  return scratch;
+}
+
 qint64 ImageBytes(const QSize& size) {
   return qint64{size.width()} * size.height() * 4;
 }
@@ -64,10 +83,21 @@ Picture Decode(QImageReader& reader, const QSize& bound, Qt::AspectRatioMode asp
   if (!full.isValid() || full.isEmpty()) return {};
   const QSize kept = KeptSize(full, bound, aspect);
   const bool reduces = reader.format() == "jpeg" || reader.format() == "jpg";
-  if (ImageBytes(DecodedSize(full, kept, reduces)) > kDecodeBudgetBytes) return {};
-  if (reduces && kept != full) reader.setScaledSize(kept);
+  const QSize decoded = DecodedSize(full, kept, reduces);
+  if (ImageBytes(decoded) > kDecodeBudgetBytes) return {};
   QImage image;
-  if (!reader.read(&image) || image.isNull()) return {};
+  if (reduces && kept != full && decoded != full && ExactReduction(full, decoded) > 0) {
+    // Asked for exactly the reduced size, the decoder reduces and stops
+    // there; the scaling to the kept size is then the same as it would do.
+    reader.setScaledSize(decoded);
+    QImage& scratch = ReducedScratch();
+    if (!reader.read(&scratch) || scratch.isNull()) return {};
+    image = scratch.size() == kept ? std::exchange(scratch, QImage())
+                                   : scratch.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  } else {
+    if (reduces && kept != full) reader.setScaledSize(kept);
+    if (!reader.read(&image) || image.isNull()) return {};
+  }
   if (image.size() != kept)
     image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   image.setDevicePixelRatio(ratioCarried);

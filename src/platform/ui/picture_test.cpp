@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
 #include <cstring>
@@ -152,6 +154,60 @@ TEST(LoadImageExTest, ReadAsDecodedGivesWhatTheWholeBytesGive) {
   }
   EXPECT_FALSE(LoadImageEx(PiecesOf(Bytes(), 10), card));
   EXPECT_FALSE(LoadImageEx(PiecesOf(jpeg, 10, 0), card));
+}
+
+// A JPEG of fine colour detail, different for each seed.
+Bytes NoisyJpeg(int width, int height, unsigned seed) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      image.setPixel(x, y, qRgb(static_cast<int>(seed >> 24), (x * 7 + y) & 0xFF, (y * 5) & 0xFF));
+    }
+  return EncodeImage(image, "JPG");
+}
+
+TEST(LoadImageExTest, ReducedJpegsMatchTheDecodersOwnReductionWhateverCameBefore) {
+  // The picture as the decoder gives it when asked for the kept size
+  // directly. Pictures of one decoded size, one after another on this
+  // thread, must not show anything of the one before, also when cut short.
+  const auto reference = [](const Bytes& bytes, const QSize& kept) {
+    QByteArray data = QByteArray::fromRawData(bytes.view().data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setScaledSize(kept);
+    return reader.read();
+  };
+  const Bytes first = NoisyJpeg(1600, 1200, 1);
+  const Bytes second = NoisyJpeg(1600, 1200, 2);
+  const Bytes secondCut(second.view().substr(0, second.size() / 3));
+  QImage grey(1600, 1600, QImage::Format_Grayscale8);
+  grey.fill(90);
+  const PictureFit card{QSize(190, 140), 1.0};
+  const PictureFit covering{QSize(190, 140), 1.0, Qt::KeepAspectRatioByExpanding};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    PictureFit fit;
+  };
+  const Case cases[] = {
+      {"reduced by 8", first, card},
+      {"another of the same size", second, card},
+      {"the first again", first, covering},
+      {"cut short after one of its size", secondCut, card},
+      {"sides not multiples of the reduction", NoisyJpeg(1601, 1203, 3), card},
+      {"reduced by 4", NoisyJpeg(800, 600, 4), card},
+      {"reduced to exactly the kept size", NoisyJpeg(1520, 1120, 5), card},
+      {"grey", EncodeImage(grey, "JPG"), card},
+      {"the first after grey", first, card},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture got = LoadImageEx(c.bytes, c.fit);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, reference(c.bytes, got->size()));
+  }
 }
 
 TEST(BoundedPictureTest, HugePicturesCostNoMoreThanTheirKeptSize) {
