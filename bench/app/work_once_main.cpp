@@ -61,10 +61,14 @@ int TimeFirstVisit(int argc, char** argv, const fs::path& cache) {
   return 0;
 }
 
+cb::Bytes FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return cb::Bytes(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
 // One card picture decoded as the card panel decodes it, in ms (median of five).
 double OneDecodeMs(const fs::path& jpeg) {
-  std::ifstream in(jpeg, std::ios::binary);
-  const cb::Bytes bytes(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const cb::Bytes bytes = FileBytes(jpeg);
   const cb::platform::PictureFit fit{QSize(190, 140), 1.0};
   std::vector<double> ms;
   for (int i = 0; i < 5; ++i) {
@@ -81,8 +85,7 @@ double OneDecodeMs(const fs::path& jpeg) {
 // floor's perfect sharing over the cores comes to on this machine (median of
 // three, ms).
 double ParallelDecodeMs(const fs::path& jpeg, int pictures, int threads) {
-  std::ifstream in(jpeg, std::ios::binary);
-  const cb::Bytes bytes(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const cb::Bytes bytes = FileBytes(jpeg);
   const cb::platform::PictureFit fit{QSize(190, 140), 1.0};
   std::vector<double> ms;
   for (int run = 0; run < 3; ++run) {
