@@ -161,8 +161,16 @@ int main(int argc, char** argv) {
   const double windowParallelMs = ParallelDecodeMs(bench::NoisyJpeg(kSide), windowPictures, cores);
   const double visitParallelMs = ParallelDecodeMs(bench::NoisyJpeg(kSide), kVisitPictures, cores);
 
-  // The file cache warmed: every picture read once.
-  for (DataSet& set : sets) bench::LaunchToFirstPaint(set.program, {}, 120000);
+  // The file cache warmed: every file read once (a launch reads only the
+  // first role's), so that first starts and visits read from memory like
+  // the floor's decodes, and one launch of each.
+  for (DataSet& set : sets) {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(set.folder->path(), error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+      if (it->is_regular_file(error)) FileBytes(it->path());
+    bench::LaunchToFirstPaint(set.program, {}, 120000);
+  }
   const fs::path self = bench::SelfPath();
   for (int i = 0; i < runs; ++i) {
     for (DataSet& set : sets) {

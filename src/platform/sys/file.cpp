@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 
 namespace cb::platform {
 
@@ -109,31 +111,77 @@ std::int64_t RegularFileReader::Read(char* into, std::size_t most) {
   }
 }
 
-std::optional<std::string_view> ReadRestIntoThreadBuffer(RegularFileReader& file) {
-  struct Buffer {
-    std::unique_ptr<char[]> bytes;
-    std::size_t capacity = 0;
-  };
-  thread_local Buffer buffer;
-  const std::size_t wanted = static_cast<std::size_t>(file.size());
-  if (buffer.capacity < wanted) {
-    // With room to spare: files of about one size (copies of one picture
-    // under longer names, say) then share one block, whose pages fault in
-    // once, instead of each a byte longer taking a fresh one. Not
-    // zero-filled: every byte handed out was read first.
-    constexpr std::size_t kStep = 64 * 1024;
-    const std::size_t roomy = (wanted + wanted / 8 + kStep - 1) / kStep * kStep;
-    buffer.bytes.reset(new char[roomy]);
-    buffer.capacity = roomy;
+namespace {
+
+// A block for a thread's file reads, in 2 MiB pages where the system gives
+// them: its first touch then costs a fault per 2 MiB, not one per 4 KiB (on
+// a virtual machine a 4 KiB fault costs microseconds; a fresh 10 MB block
+// took 27 ms to touch, in 2 MiB pages 1 ms).
+class ReadBlock {
+ public:
+  static constexpr std::size_t kPage = std::size_t{2} << 20;
+
+  ReadBlock() = default;
+  ReadBlock(const ReadBlock&) = delete;
+  ReadBlock& operator=(const ReadBlock&) = delete;
+  ~ReadBlock() { Release(); }
+
+  char* data() const { return start_; }
+  std::size_t capacity() const { return capacity_; }
+
+  // At least `bytes`, the old block gone; false when the memory cannot be
+  // had (then the block is empty). From 2 MiB on, whole large pages; below,
+  // small pages in 64 KiB steps, so that small files keep a small block.
+  bool Reserve(std::size_t bytes) {
+    Release();
+    const bool large = bytes >= kPage;
+    const std::size_t step = large ? kPage : std::size_t{64} << 10;
+    const std::size_t size = (bytes + step - 1) / step * step;
+    // Large: one page more than needed, so that the block can start on a
+    // 2 MiB boundary, where whole large pages fit.
+    const std::size_t mappingSize = large ? size + kPage : size;
+    void* mapped = mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    mapping_ = static_cast<char*>(mapped);
+    mappingSize_ = mappingSize;
+    const auto at = reinterpret_cast<std::uintptr_t>(mapping_);
+    start_ = large ? mapping_ + ((kPage - at % kPage) % kPage) : mapping_;
+    capacity_ = size;
+    if (large) madvise(start_, capacity_, MADV_HUGEPAGE);  // a hint: without it, small pages
+    return true;
   }
+
+ private:
+  void Release() {
+    if (mapping_) munmap(mapping_, mappingSize_);
+    mapping_ = start_ = nullptr;
+    mappingSize_ = capacity_ = 0;
+  }
+
+  char* mapping_ = nullptr;
+  std::size_t mappingSize_ = 0;
+  char* start_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::string_view> ReadRestIntoThreadBuffer(RegularFileReader& file) {
+  thread_local ReadBlock buffer;
+  const std::size_t wanted = static_cast<std::size_t>(file.size());
+  // With room to spare: files of about one size (copies of one picture
+  // under longer names, say) then share one block, whose pages fault in
+  // once, instead of each a byte longer taking a fresh one. Not
+  // zero-filled: every byte handed out was read first.
+  if (buffer.capacity() < wanted && !buffer.Reserve(wanted + wanted / 8)) return std::nullopt;
   std::size_t got = 0;
   while (got < wanted) {
-    const std::int64_t n = file.Read(buffer.bytes.get() + got, wanted - got);
+    const std::int64_t n = file.Read(buffer.data() + got, wanted - got);
     if (n < 0) return std::nullopt;
     if (n == 0) break;  // the file shrank
     got += static_cast<std::size_t>(n);
   }
-  return std::string_view(buffer.bytes.get(), got);
+  return std::string_view(buffer.data() ? buffer.data() : "", got);
 }
 
 }  // namespace cb::platform
