@@ -8,7 +8,8 @@
 // and, in a fresh process each (the real window in-process), the first visit
 // to the second role on a first start and on a second start. The decoder's
 // floor is what the cores need to decode the big pictures at the size they
-// are drawn (one decode timed here, times the pictures, over the cores).
+// are drawn (one decode, timed before every round, median, times the
+// pictures, over the cores).
 // Peak memory is from outside; the store's folder is measured after the
 // second start against its bound. Runs alternate between the data sets;
 // medians.
@@ -152,14 +153,18 @@ int main(int argc, char** argv) {
     }
   }
   const int cores = std::clamp(QThread::idealThreadCount(), 1, 4);
-  const double decodeMs = OneDecodeMs(bench::NoisyJpeg(kSide));
   int windowPictures = kVisitPictures;
   for (const auto& entry : fs::directory_iterator(sets.back().folder->path() / "Configuration"))
     windowPictures += entry.is_directory() ? 1 : 0;
-  const double windowFloor = windowPictures * decodeMs / cores;
-  const double visitFloor = kVisitPictures * decodeMs / cores;
-  const double windowParallelMs = ParallelDecodeMs(bench::NoisyJpeg(kSide), windowPictures, cores);
-  const double visitParallelMs = ParallelDecodeMs(bench::NoisyJpeg(kSide), kVisitPictures, cores);
+  // The decode is timed again before every round and the floor is their
+  // median: on a shared machine one core's pace drifts by a tenth and more
+  // over a run, and a floor timed once at the start can land at either end.
+  std::vector<double> decodes, windowParallel, visitParallel;
+  const auto timeDecodes = [&] {
+    decodes.push_back(OneDecodeMs(bench::NoisyJpeg(kSide)));
+    windowParallel.push_back(ParallelDecodeMs(bench::NoisyJpeg(kSide), windowPictures, cores));
+    visitParallel.push_back(ParallelDecodeMs(bench::NoisyJpeg(kSide), kVisitPictures, cores));
+  };
 
   // The file cache warmed: every file read once (a launch reads only the
   // first role's), so that first starts and visits read from memory like
@@ -173,6 +178,7 @@ int main(int argc, char** argv) {
   }
   const fs::path self = bench::SelfPath();
   for (int i = 0; i < runs; ++i) {
+    timeDecodes();
     for (DataSet& set : sets) {
       bench::ScratchFolder cache("cb-work-once-cache");
       const std::string variable = "XDG_CACHE_HOME=" + cache.path().string();
@@ -198,9 +204,15 @@ int main(int argc, char** argv) {
   const DataSet& small = sets[0];
   const DataSet& big = sets[1];
   const auto median = [](const std::vector<double>& v) { return bench::Median(v); };
-  std::printf("\none decode of the big picture at the card's size: %.1f ms; %d cores; floor: window "
-              "(%d pictures) %.0f ms, visit (%d) %.0f ms\n",
-              decodeMs, cores, windowPictures, windowFloor, kVisitPictures, visitFloor);
+  const double decodeMs = median(decodes);
+  const double windowFloor = windowPictures * decodeMs / cores;
+  const double visitFloor = kVisitPictures * decodeMs / cores;
+  const double windowParallelMs = median(windowParallel);
+  const double visitParallelMs = median(visitParallel);
+  std::printf("\none decode of the big picture at the card's size: %.1f ms (median of %zu rounds, %.1f to "
+              "%.1f); %d cores; floor: window (%d pictures) %.0f ms, visit (%d) %.0f ms\n",
+              decodeMs, decodes.size(), *std::min_element(decodes.begin(), decodes.end()),
+              *std::max_element(decodes.begin(), decodes.end()), cores, windowPictures, windowFloor, kVisitPictures, visitFloor);
   std::printf("the same decodes run on %d threads at once from memory: window %.0f ms (%.2fx its floor), "
               "visit %.0f ms (%.2fx)\n",
               cores, windowParallelMs, windowParallelMs / windowFloor, visitParallelMs,
