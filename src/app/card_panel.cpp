@@ -300,10 +300,13 @@ void CardPanel::ShowNextOf(const std::shared_ptr<Run>& run) {
     auto previous = std::make_shared<platform::ItemLeftovers>();
     platform::DeleteItem_IcoListboxEx(parts_.cardList, -1, 1, previous.get());
     platform::InsertItem_IcoListboxEx(parts_.cardList, std::nullopt, kCardCount);
-    work_.Run(WorkLane::Decode, kVisiblePriority, [previous = std::move(previous)]() mutable {
-      previous.reset();
-    });
-    std::fill(shown_.begin(), shown_.end(), std::nullopt);
+    auto previousCards = std::make_shared<std::vector<std::optional<ShownCard>>>(
+        std::exchange(shown_, std::vector<std::optional<ShownCard>>(kCardCount)));
+    work_.Run(WorkLane::Decode, kVisiblePriority,
+              [previous = std::move(previous), previousCards = std::move(previousCards)]() mutable {
+                previous.reset();
+                previousCards.reset();
+              });
     run->listReset = true;
     emit cardsReplaced();
   } else {
@@ -382,7 +385,10 @@ void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text s
     SetDescription(item, translated);
     const Text* received = &translated;
     if (auto& card = shown_[static_cast<std::size_t>(item)]) {
-      card->description = std::move(translated);
+      // The untranslated text it replaces may be megabytes: released in the
+      // background.
+      auto replaced = std::make_shared<Text>(std::exchange(card->description, std::move(translated)));
+      work_.Run(WorkLane::Decode, kNormalPriority, [replaced = std::move(replaced)]() mutable { replaced.reset(); });
       card->source = std::move(source);
       card->origin = DescriptionOrigin::Translated;
       received = &card->description;
