@@ -34,6 +34,24 @@ PictureDrawing DrawingOf(const platform::PictureFit& fit) {
           static_cast<int>(fit.aspect)};
 }
 
+// The file (936 path) read whole into the thread's own buffer when it opens
+// and is no bigger than `most` (empty after a read error): the JPEG decoder
+// keeps to its fast path, and no file-sized block is faulted in. Nothing
+// when it is to be decoded as it is read.
+std::optional<std::string_view> WholeFile(const Text& path, std::size_t most) {
+  platform::RegularFileReader file(path.empty() ? std::string() : platform::NativePath(path.view()));
+  if (!file.open() || file.size() > most) return std::nullopt;
+  return platform::ReadRestIntoThreadBuffer(file).value_or(std::string_view());
+}
+
+// The decoder's reader over a file reader's next bytes.
+template <class FileReader>
+platform::PictureBytesReader ReaderOf(FileReader& file) {
+  return [&file](char* into, qint64 most) {
+    return file.Read(into, static_cast<std::size_t>(std::max<qint64>(0, most)));
+  };
+}
+
 }  // namespace
 
 Bytes CardPictureStore::KeyOf(std::string_view bytes, const platform::PictureFit& fit) {
@@ -42,16 +60,9 @@ Bytes CardPictureStore::KeyOf(std::string_view bytes, const platform::PictureFit
 
 platform::Picture CardPictureStore::GetFile(const Text& path, const platform::PictureFit& fit,
                                             const FileMaker& make) {
-  const std::string native = path.empty() ? std::string() : platform::NativePath(path.view());
-  {
-    platform::RegularFileReader file(native);
-    if (file.open() && file.size() <= limits_.wholeFileBytes) {
-      // Read whole, the JPEG decoder keeps to its fast path; the thread's own
-      // buffer spares the fresh pages a file-sized block would fault in.
-      const std::optional<std::string_view> bytes = platform::ReadRestIntoThreadBuffer(file);
-      const platform::PictureData data{.whole = bytes.value_or(std::string_view()), .read = {}};
-      return Get(data.whole, fit, [&] { return make(data); });
-    }
+  if (const std::optional<std::string_view> whole = WholeFile(path, limits_.wholeFileBytes)) {
+    const platform::PictureData data{.whole = *whole, .read = {}};
+    return Get(data.whole, fit, [&] { return make(data); });
   }
   // A picture found needs only the print, never the decoder.
   if (const std::optional<ContentPrint> content = ContentPrintOfFile(path, limits_.smallestBytes))
@@ -60,9 +71,7 @@ platform::Picture CardPictureStore::GetFile(const Text& path, const platform::Pi
   // Made as it is read, so a huge file is never held whole, and keyed by the
   // bytes make() was given, whatever the file held a moment ago.
   PrintedFileReader file(path);
-  platform::Picture made = make({.whole = {}, .read = [&file](char* into, qint64 most) {
-    return file.Read(into, static_cast<std::size_t>(std::max<qint64>(0, most)));
-  }});
+  platform::Picture made = make({.whole = {}, .read = ReaderOf(file)});
   if (file.size() < limits_.smallestBytes || !made || made->isNull()) return made;
   if (const std::optional<ContentPrint> content = file.Finish())
     KeepMade(PictureStoreKey(*content, DrawingOf(fit), platform::kPictureBytesForm), made);
@@ -71,14 +80,10 @@ platform::Picture CardPictureStore::GetFile(const Text& path, const platform::Pi
 
 platform::Picture CardPictureStore::MakeFromFile(const Text& path, const FileMaker& make,
                                                  std::size_t wholeFileBytes) {
+  if (const std::optional<std::string_view> whole = WholeFile(path, wholeFileBytes))
+    return make({.whole = *whole, .read = {}});
   platform::RegularFileReader file(path.empty() ? std::string() : platform::NativePath(path.view()));
-  if (file.open() && file.size() <= wholeFileBytes) {
-    const std::optional<std::string_view> bytes = platform::ReadRestIntoThreadBuffer(file);
-    return make({.whole = bytes.value_or(std::string_view()), .read = {}});
-  }
-  return make({.whole = {}, .read = [&file](char* into, qint64 most) {
-    return file.Read(into, static_cast<std::size_t>(std::max<qint64>(0, most)));
-  }});
+  return make({.whole = {}, .read = ReaderOf(file)});
 }
 
 platform::Picture CardPictureStore::Find(const Bytes& key) {

@@ -50,10 +50,10 @@ class RegularFileReader {
 
 // The rest of the open file read into this thread's own buffer, which grows
 // to an eighth more than the largest file the thread has read (from 2 MiB on
-// in whole large pages), so its pages are touched once rather than once a file
-// (fresh pages cost a fault each), and goes with the thread. Memory that
-// cannot be had counts as a read error. The view is valid until this thread's next call. A read error
-// gives nothing; a file that shrank while read gives what arrived.
+// in whole large pages), so its pages are touched once rather than once a
+// file (fresh pages cost a fault each), and goes with the thread. The view is
+// valid until this thread's next call. A read error, or memory that cannot be
+// had, gives nothing; a file that shrank while read gives what arrived.
 std::optional<std::string_view> ReadRestIntoThreadBuffer(RegularFileReader& file);
 
 }  // namespace cb::platform

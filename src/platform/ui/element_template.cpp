@@ -37,6 +37,16 @@ QFont FontFromBlock(const Bytes& fontBlock) {
   return MakeFont(face.isEmpty() ? DefaultFace() : face, pixelSize);
 }
 
+// The first `kept` characters of a 936 text. A character takes at most two
+// bytes, so 2 * kept + 2 bytes give more than kept of them; the one cut at
+// the end, which may have lost its trail byte, is beyond what is kept.
+QString LeadingQString(const Text& text, qsizetype kept) {
+  const std::size_t bytes = 2 * static_cast<std::size_t>(kept) + 2;
+  QString piece = ToQString(text.size() <= bytes ? text : Text(text.view().substr(0, bytes)));
+  if (piece.size() > kept) piece.truncate(WholeCharacterCut(piece, kept));
+  return piece;
+}
+
 }  // namespace
 
 TemplateHandle ControlGetBindControl(IcoListboxEx* list) {
@@ -84,20 +94,6 @@ void ControlSetElemData_Imsge(TemplateHandle templ, int itemIndex, int element,
     value.picture = templ->list()->fitElementPicture(element, picture);
   templ->list()->setElementValue(itemIndex, element, value, true, false);
 }
-
-namespace {
-
-// The first `kept` characters of a 936 text. A character takes at most two
-// bytes, so 2 * kept + 2 bytes give more than kept of them; the one cut at
-// the end, which may have lost its trail byte, is beyond what is kept.
-QString LeadingQString(const Text& text, qsizetype kept) {
-  const std::size_t bytes = 2 * static_cast<std::size_t>(kept) + 2;
-  QString piece = ToQString(text.size() <= bytes ? text : Text(text.view().substr(0, bytes)));
-  if (piece.size() > kept) piece.truncate(WholeCharacterCut(piece, kept));
-  return piece;
-}
-
-}  // namespace
 
 ElementText::ElementText(const Text& text) : text_(LeadingQString(text, kElementTextKept)) {}
 

@@ -53,13 +53,13 @@ QSize DecodedSize(const QSize& full, const QSize& kept, bool reducesWhileDecodin
   return full;
 }
 
-// The JPEG decoder's reduction (2, 4 or 8) that gives exactly that decoded
-// size, or 0 when the picture's sides are not multiples of it.
-int ExactReduction(const QSize& full, const QSize& decoded) {
+// True when the decoded size is the picture's reduced exactly by 2, 4 or 8
+// (its sides multiples of the reduction).
+bool ReducedExactly(const QSize& full, const QSize& decoded) {
   for (int denominator : {8, 4, 2})
     if (decoded.width() * denominator == full.width() && decoded.height() * denominator == full.height())
-      return denominator;
-  return 0;
+      return true;
+  return false;
 }
 
 // The decoding thread's own image for JPEGs reduced while decoded. The next
@@ -86,14 +86,15 @@ Picture Decode(QImageReader& reader, const QSize& bound, Qt::AspectRatioMode asp
   const QSize decoded = DecodedSize(full, kept, reduces);
   if (ImageBytes(decoded) > kDecodeBudgetBytes) return {};
   QImage image;
-  if (reduces && kept != full && decoded != full && ExactReduction(full, decoded) > 0) {
+  if (reduces && kept != full && ReducedExactly(full, decoded)) {
     // Asked for exactly the reduced size, the decoder reduces and stops
     // there; the scaling to the kept size is then the same as it would do.
     reader.setScaledSize(decoded);
     QImage& scratch = ReducedScratch();
     if (!reader.read(&scratch) || scratch.isNull()) return {};
-    image = scratch.size() == kept ? std::exchange(scratch, QImage())
-                                   : scratch.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Taken whole when it is the kept size; else the scaling below makes a
+    // new image and the scratch keeps its pages.
+    image = scratch.size() == kept ? std::exchange(scratch, QImage()) : scratch;
   } else {
     if (reduces && kept != full) reader.setScaledSize(kept);
     if (!reader.read(&image) || image.isNull()) return {};
