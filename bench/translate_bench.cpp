@@ -4,9 +4,13 @@
 // reading add to one translation. Prints both times and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/recording_reporter.h"
@@ -23,6 +27,20 @@ cb::testsupport::FakeTranslationService* service = nullptr;
 // Two sample descriptions of two lines, as the card panel sends them.
 const char kText[] = "Summon a 2/2 wolf.\r\nDeal 2 damage to all enemies.";
 
+// The bare exchange's form, as TranslateText makes it.
+std::string BareForm() {
+  return "srcLanguage=en&tgtLanguage=zh&srcText=" +
+         cb::PercentEncode(cb::Text(kText), {.asUtf8 = true}).bytes() +
+         "&viewType=&source=&bizType=general";
+}
+
+cb::Bytes BareRequest(const cb::Text& url, const std::string& form) {
+  cb::WebRequestOptions options;
+  options.method = 1;
+  options.postText = cb::Text(form);
+  return cb::RequestWebPage(url, options);
+}
+
 void BM_TranslateText(benchmark::State& state) {
   const cb::Text url(service->Url());
   const cb::Text expected = cb::LocalText("召唤一只2/2的狼。\r\n对所有敌人造成2点伤害。");
@@ -35,15 +53,9 @@ void BM_TranslateText(benchmark::State& state) {
 
 void BM_BareRequestWebPage(benchmark::State& state) {
   const cb::Text url(service->Url());
-  const std::string body =
-      "srcLanguage=en&tgtLanguage=zh&srcText=" +
-      cb::PercentEncode(cb::Text(kText), {.asUtf8 = true}).bytes() +
-      "&viewType=&source=&bizType=general";
+  const std::string body = BareForm();
   for (auto _ : state) {
-    cb::WebRequestOptions options;
-    options.method = 1;
-    options.postText = cb::Text(body);
-    cb::Bytes reply = cb::RequestWebPage(url, options);
+    cb::Bytes reply = BareRequest(url, body);
     if (reply.empty()) state.SkipWithError("no reply");
     benchmark::DoNotOptimize(reply);
   }
@@ -62,10 +74,82 @@ void BM_TranslationReplyText(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslationReplyText)->Unit(benchmark::kMicrosecond);
 
+// The same reading by an engine kept from the reading before, as
+// TranslateText does on a thread that has read a reply already.
+void BM_TranslationReplyTextKeptEngine(benchmark::State& state) {
+  const cb::Bytes reply(std::string_view(
+      "{\"listTargetText\":[\"\xE5\x8F\xAC\xE5\x94\xA4\",\"\xE4\xBC\xA4\xE5\xAE\xB3\"]}"));
+  cb::JsonEngine spare = cb::JsonEngine::Make();
+  for (auto _ : state) {
+    cb::Text result = cb::TranslationReplyText(reply, std::exchange(spare, cb::JsonEngine()), &spare);
+    if (result.empty()) state.SkipWithError("nothing read");
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_TranslationReplyTextKeptEngine)->Unit(benchmark::kMicrosecond);
+
 // Repeated and interleaved (see main), so that load from elsewhere falls on
 // both alike.
 BENCHMARK(BM_TranslateText)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_BareRequestWebPage)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->Repetitions(5);
+
+struct Times {
+  double wallUs, cpuUs;
+};
+
+double ThreadCpuUs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+template <typename Call>
+Times TimeOne(Call&& call) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu = ThreadCpuUs();
+  call();
+  const double cpuUs = ThreadCpuUs() - cpu;
+  return {std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count(),
+          cpuUs};
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Single calls of each, one after the other in pairs whose order alternates,
+// so that whatever load the machine carries falls on both alike; the median
+// of each side is compared. Less at the mercy of one busy second than the
+// fastest of a few one-second means.
+void PairedCalls(int pairs) {
+  const cb::Text url(service->Url());
+  const std::string form = BareForm();
+  std::vector<double> translateWall, bareWall, translateCpu, bareCpu;
+  auto translate = [&] {
+    const Times t = TimeOne([&] { cb::TranslateTextAt(url, cb::Text(kText), cb::Text("en"), cb::Text("zh")); });
+    translateWall.push_back(t.wallUs);
+    translateCpu.push_back(t.cpuUs);
+  };
+  auto bare = [&] {
+    const Times t = TimeOne([&] { BareRequest(url, form); });
+    bareWall.push_back(t.wallUs);
+    bareCpu.push_back(t.cpuUs);
+  };
+  for (int i = 0; i < 50; ++i) translate(), bare();  // warm both paths
+  translateWall.clear(), bareWall.clear(), translateCpu.clear(), bareCpu.clear();
+  for (int i = 0; i < pairs; ++i) {
+    if (i % 2 == 0) translate(), bare();
+    else bare(), translate();
+  }
+  const double wallRatio = Median(translateWall) / Median(bareWall);
+  std::printf("%d alternating pairs of single calls, medians: TranslateText %.1f us, bare %.1f us, "
+              "ratio %.3f (goal <= 1.05: %s)\n",
+              pairs, Median(translateWall), Median(bareWall), wallRatio,
+              wallRatio <= 1.05 ? "met" : "missed");
+  std::printf("  calling thread's CPU, medians: %.1f us vs %.1f us, ratio %.3f\n",
+              Median(translateCpu), Median(bareCpu), Median(translateCpu) / Median(bareCpu));
+}
 
 }  // namespace
 
@@ -94,6 +178,7 @@ int main(int argc, char** argv) {
     std::printf("CPU time of the calling thread: %.1f us vs %.1f us, ratio %.3f\n", translateCpu,
                 bareCpu, translateCpu / bareCpu);
   }
+  PairedCalls(3000);
   standin.reset();
   benchmark::Shutdown();
   return 0;

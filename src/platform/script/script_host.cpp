@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "duktape.h"
@@ -50,6 +51,12 @@ struct ScriptHost::Heap {
   unsigned allocations = 0;
   std::jmp_buf* escape = nullptr;
   BlockPool pool;  // the engine's memory; outlives the engine's own teardown
+  // Short scripts run before, compiled, by their 936 text: the JSON reading
+  // runs the same few statements for every reply, and compiling them again
+  // each time was most of its cost. The functions live in the engine's
+  // stash at these slots; a full table starts over from slot 0.
+  std::unordered_map<std::string, int> evalSlots, programSlots;
+  int nextSlot = 0;
 };
 
 }  // namespace cb::platform
@@ -203,10 +210,17 @@ duk_ret_t Prepare(duk_context* ctx, void*) {
   return 0;
 }
 
+// Scripts of up to this many bytes are kept compiled, this many at a time.
+constexpr std::size_t kCachedScriptBytes = 256;
+constexpr int kCachedScripts = 32;
+
 struct CallArgs {
   const char* code;
   std::size_t length;
   bool program;  // AddCode: compile as a program, then call
+  int slot;      // the stash slot of this script compiled, or -1
+  bool compileIntoSlot;  // compile it and keep it there first
+  bool keptInSlot;       // set once it compiled and was kept
   const char* compiled;       // a kept compiled program to run instead, or null
   std::size_t compiledLength;
   bool dumpCompiled;          // leave the compiled program's dump as the result
@@ -233,9 +247,36 @@ duk_ret_t PutGlobalText(duk_context* ctx, void* udata) {
   return 0;
 }
 
+// Leaves the script compiled on the stack: from its slot, or compiled now
+// (and kept in its slot when asked).
+void PushCompiled(duk_context* ctx, CallArgs* a) {
+  if (!a->compileIntoSlot) {
+    duk_push_heap_stash(ctx);
+    duk_get_prop_index(ctx, -1, static_cast<duk_uarridx_t>(a->slot));
+    duk_remove(ctx, -2);
+    return;
+  }
+  duk_compile_lstring(ctx, a->program ? 0 : DUK_COMPILE_EVAL, a->code, a->length);
+  duk_push_heap_stash(ctx);
+  duk_dup(ctx, -2);
+  duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(a->slot));
+  duk_pop(ctx);
+  a->keptInSlot = true;
+}
+
 duk_ret_t Call(duk_context* ctx, void* udata) {
   auto* a = static_cast<CallArgs*>(udata);
-  if (a->program && a->compiled != nullptr) {
+  if (a->slot >= 0) {
+    // As duk_eval does it: eval code is called with the global object as
+    // this; a program is called plainly.
+    PushCompiled(ctx, a);
+    if (a->program) {
+      duk_call(ctx, 0);
+    } else {
+      duk_push_global_object(ctx);
+      duk_call_method(ctx, 0);
+    }
+  } else if (a->program && a->compiled != nullptr) {
     void* buffer = duk_push_fixed_buffer(ctx, a->compiledLength);
     std::memcpy(buffer, a->compiled, a->compiledLength);
     duk_load_function(ctx);
@@ -405,12 +446,32 @@ bool ScriptHost::SetLanguage(std::string_view language) {
 
 ScriptValue ScriptHost::Run(std::string_view code, Read read, bool keepCompiled) {
   if (dead_ || !languageSet_) return {};
-  std::string utf8 = EncodeUtf8(Decode936(code));
   Heap* heap = heap_.get();
   CallArgs args{};
-  args.code = utf8.data();
-  args.length = utf8.size();
+  args.slot = -1;
   args.program = read == Read::kProgram;
+  std::unordered_map<std::string, int>& slots = args.program ? heap->programSlots : heap->evalSlots;
+  std::string key;
+  if (!keepCompiled && code.size() <= kCachedScriptBytes) {
+    key.assign(code);
+    if (auto it = slots.find(key); it != slots.end()) {
+      args.slot = it->second;
+    } else {
+      if (heap->nextSlot == kCachedScripts) {
+        heap->evalSlots.clear();
+        heap->programSlots.clear();
+        heap->nextSlot = 0;
+      }
+      args.slot = heap->nextSlot;
+      args.compileIntoSlot = true;
+    }
+  }
+  std::string utf8;
+  if (!(args.slot >= 0 && !args.compileIntoSlot)) {
+    utf8 = EncodeUtf8(Decode936(code));
+    args.code = utf8.data();
+    args.length = utf8.size();
+  }
   if (args.program && keepCompiled) {
     std::lock_guard lock(compiledMutex);
     auto it = CompiledScripts().find(utf8);
@@ -430,6 +491,10 @@ ScriptValue ScriptHost::Run(std::string_view code, Read read, bool keepCompiled)
   if (rc == -1) {
     dead_ = true;
     return {};
+  }
+  if (args.keptInSlot) {
+    slots.emplace(std::move(key), args.slot);
+    ++heap->nextSlot;
   }
   // A run that touched the memory budget is refused even when the script
   // caught the allocation error and went on.

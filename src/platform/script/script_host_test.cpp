@@ -80,6 +80,55 @@ TEST(ScriptHost, AKeptProgramRunsTheSameInLaterEngines) {
   }
 }
 
+// Short scripts are kept compiled inside the engine; running one again must
+// behave as compiling it afresh would, whatever ran in between.
+TEST(ScriptHost, ARepeatedScriptRunsAsIfCompiledAfresh) {
+  auto host = NewHost();
+  // Each run sees the state the runs before it left.
+  ASSERT_TRUE(host->Eval("var n=0"));
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(host->EvalNumber("n=n+1"), i);
+  for (int i = 1; i <= 2; ++i) {
+    ASSERT_TRUE(host->AddCode("var m=(typeof m=='number'?m:0)+10"));
+    EXPECT_EQ(host->EvalNumber("m"), 10.0 * i);
+  }
+  // Eval and program of one text stay apart: a global declared by eval
+  // code can be deleted, one declared by a program cannot.
+  ASSERT_TRUE(host->Eval("var byEval=1"));
+  EXPECT_TRUE(host->EvalTruth("delete byEval"));
+  ASSERT_TRUE(host->AddCode("var byEval=1"));
+  EXPECT_FALSE(host->EvalTruth("delete byEval"));
+  // Eval code runs with the global object as this, again and again.
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(host->EvalTruth("this===(function(){return this}())"));
+  // Strict code stays strict; a script that did not compile is refused
+  // every time and keeps nothing that a good one would then run.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(host->Eval("'use strict'; undeclaredName=1"));
+    EXPECT_FALSE(host->Eval("var = ;"));
+    EXPECT_FALSE(host->EvalTruth("typeof undeclaredName!='undefined'"));
+  }
+  // Far more distinct scripts than are kept, each run twice, and the first
+  // ones again after the rest pushed them out; long ones too.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 100; ++i) {
+      const std::string code = "var k" + std::to_string(i) + "=" + std::to_string(i) + "*2; k" +
+                               std::to_string(i) + "+" + std::to_string(round);
+      EXPECT_EQ(host->EvalNumber(code), 2.0 * i + round) << code;
+      EXPECT_EQ(host->EvalNumber(code), 2.0 * i + round) << code;
+      const std::string p = std::string("p").append(std::to_string(i));
+      std::string count = "var ";
+      count.append(p).append("=(typeof ").append(p).append("=='number'?").append(p).append(":0)+1");
+      ASSERT_TRUE(host->AddCode(count));
+      EXPECT_EQ(host->EvalNumber(p), round + 1.0) << p;
+    }
+  }
+  const std::string spaces(400, ' ');
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(host->EvalNumber(spaces + "n*100"), 300.0);
+  // Texts beyond ASCII are kept by their 936 bytes.
+  EXPECT_EQ(host->EvalText("'\xC4\xE3'+'\xBA\xC3'"), "\xC4\xE3\xBA\xC3");
+  EXPECT_EQ(host->EvalText("'\xC4\xE3'+'\xBA\xC3'"), "\xC4\xE3\xBA\xC3");
+  EXPECT_EQ(host->EvalText("'\xC4\xE3'+'\xBA\xC4'"), "\xC4\xE3\xBA\xC4");
+}
+
 TEST(ScriptHost, NeedsALanguageFirst) {
   auto host = ScriptHost::Create();
   ASSERT_TRUE(host);
