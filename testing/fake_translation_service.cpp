@@ -208,6 +208,8 @@ std::size_t FakeTranslationService::Count() const { return server_->RequestCount
 
 std::size_t FakeTranslationService::ConnectionCount() const { return server_->ConnectionCount(); }
 
+std::size_t FakeTranslationService::GivenUp() const { return server_->StalledClientsLeft(); }
+
 int FakeTranslationService::MostAtOnce() const {
   std::lock_guard lock(mutex_);
   return mostAtOnce_;

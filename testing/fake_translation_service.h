@@ -110,6 +110,8 @@ class FakeTranslationService {
   std::vector<std::string> Texts() const;
   std::size_t Count() const;
   std::size_t ConnectionCount() const;
+  // Never-answered requests whose client gave up and closed the connection.
+  std::size_t GivenUp() const;
   // The most requests that were being answered at one time.
   int MostAtOnce() const;
   // When request `index` (from 0) arrived; the far future while it has not.

@@ -142,6 +142,7 @@ struct LoopbackServer::State {
   // Connections may arrive before `server` below is even assigned: they
   // look at this flag, never at the server.
   std::atomic<bool> stopping{false};
+  std::atomic<std::size_t> stalledClientsLeft{0};
   std::unique_ptr<SocketServer> server;  // last: stopped before the rest goes
 
   ~State() {
@@ -170,6 +171,7 @@ struct LoopbackServer::State {
         // Say nothing more; wait for the client to give up (or Stop()).
         std::string ignored;
         while (stream.Read(ignored)) ignored.clear();
+        if (!stopping.load()) ++stalledClientsLeft;
         return;
       }
       if (reply.closeAfter || ContainsHeader(request.head, "Connection", "close")) return;
@@ -210,6 +212,8 @@ std::size_t LoopbackServer::RequestCount() const {
 }
 
 std::size_t LoopbackServer::ConnectionCount() const { return state_->server->ConnectionCount(); }
+
+std::size_t LoopbackServer::StalledClientsLeft() const { return state_->stalledClientsLeft.load(); }
 
 void LoopbackServer::Stop() {
   state_->stopping = true;

@@ -75,6 +75,8 @@ class LoopbackServer {
   std::size_t RequestCount() const;
   // Connections accepted so far (TLS handshakes included whether or not they succeeded).
   std::size_t ConnectionCount() const;
+  // Stalled replies whose client closed the connection while waiting.
+  std::size_t StalledClientsLeft() const;
 
   // Stops accepting, breaks open connections (stalled ones included) and
   // waits for every thread of the server. Idempotent.

@@ -69,6 +69,7 @@ class TranslationService {
   std::vector<std::string> Bodies() const { return service_.Bodies(); }
   std::vector<std::string> Texts() const { return service_.Texts(); }
   std::size_t Count() const { return service_.Count(); }
+  std::size_t GivenUp() const { return service_.GivenUp(); }
   int MostAtOnce() const { return service_.MostAtOnce(); }
 
  private:

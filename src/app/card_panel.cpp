@@ -10,6 +10,7 @@
 #include "files/card_files.h"
 #include "files/path_join.h"
 #include "files/read_file.h"
+#include "platform/http/abandon.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/qt_text.h"
 #include "text/bytes.h"
@@ -355,6 +356,10 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
   }
   const std::uint64_t number = run->number;
   work_.Run(WorkLane::Network, kNormalPriority, [this, run, number] {
+    // Once another role is chosen this run's answers are never shown: a
+    // request under way is given up rather than held open to a silent
+    // service for its whole time-out, with its form and its thread.
+    const platform::AbandonWhen leftBehind([this, number] { return !runs_.IsCurrent(number); });
     for (int m : run->pending) {
       Text source = ReadText(CardFilesIn(run->data.configuration, run->role, m).description);
       if (!runs_.IsCurrent(number)) return;  // no request for a superseded run

@@ -321,6 +321,12 @@ TEST_F(CardPanelTest, ASilentServiceNeitherHoldsTheWindowNorOutlivesASelection) 
   QTRY_COMPARE(silent->Count(), 2u);
   EXPECT_EQ(silent->Texts(),
             (std::vector<std::string>{text(first, firstCards[0]), text(second, secondCards[0])}));
+  // The start-up's request, whose answer would never be shown, is given up
+  // (its connection closed) rather than held for the service's silence;
+  // the current run's stays.
+  QTRY_COMPARE(silent->GivenUp(), 1u);
+  QTest::qWait(1500);
+  EXPECT_EQ(silent->GivenUp(), 1u);
 
   // The hung requests now fail: the superseded start-up asks for nothing
   // more, the current run goes on, and its failed card keeps its source.

@@ -1,6 +1,7 @@
 #include "translate/body_budget.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace cb {
@@ -21,11 +22,25 @@ BodyBudget::Ticket::~Ticket() {
   if (budget_) budget_->Give(bytes_);
 }
 
-BodyBudget::Ticket BodyBudget::Take(std::size_t bytes) {
+BodyBudget::Ticket BodyBudget::Take(std::size_t bytes) { return *Take(bytes, {}); }
+
+std::optional<BodyBudget::Ticket> BodyBudget::Take(std::size_t bytes,
+                                                   const std::function<bool()>& giveUp) {
   if (bytes < smallest_) return Ticket();
   std::unique_lock lock(mutex_);
+  const auto fits = [&] { return inFlight_ == 0 || bytes <= limit_ - std::min(limit_, inFlight_); };
   ++waiting_;
-  freed_.wait(lock, [&] { return inFlight_ == 0 || bytes <= limit_ - std::min(limit_, inFlight_); });
+  while (!fits()) {
+    if (!giveUp) {
+      freed_.wait(lock, fits);
+      break;
+    }
+    freed_.wait_for(lock, std::chrono::milliseconds(100), fits);
+    if (!fits() && giveUp()) {
+      --waiting_;
+      return std::nullopt;
+    }
+  }
   --waiting_;
   inFlight_ += bytes;
   return Ticket(this, bytes);

@@ -3,7 +3,9 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace cb {
 
@@ -35,6 +37,9 @@ class BodyBudget {
   // Waits for room for a body of `bytes` as above, then counts it until
   // the ticket goes.
   Ticket Take(std::size_t bytes);
+  // The same, asking `giveUp` a few times a second while it waits: a body
+  // no longer wanted stops waiting, and gets nothing (and is not counted).
+  std::optional<Ticket> Take(std::size_t bytes, const std::function<bool()>& giveUp);
 
   // Large bodies waiting for room, and bytes in flight (for tests).
   std::size_t Waiting() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace cb {
@@ -55,6 +56,30 @@ TEST(BodyBudget, ABodyOverTheWholeBudgetGoesAloneAndNeverForGood) {
   huge.join();
   EXPECT_TRUE(went);
   EXPECT_EQ(budget.InFlight(), 0u);
+}
+
+TEST(BodyBudget, ABodyNoLongerWantedStopsWaiting) {
+  BodyBudget budget(100, 10);
+  BodyBudget::Ticket first = budget.Take(80);
+  std::atomic<bool> unwanted{false};
+  std::optional<BodyBudget::Ticket> turn;
+  std::thread waiting([&] { turn = budget.Take(50, [&] { return unwanted.load(); }); });
+  while (budget.Waiting() == 0) std::this_thread::yield();
+  unwanted = true;
+  waiting.join();
+  EXPECT_FALSE(turn.has_value());
+  EXPECT_EQ(budget.Waiting(), 0u);
+  EXPECT_EQ(budget.InFlight(), 80u);
+  // One that fits goes whatever the question says; one wanted still waits
+  // its turn and gets it.
+  EXPECT_TRUE(budget.Take(20, [] { return true; }).has_value());
+  EXPECT_EQ(budget.InFlight(), 80u);
+  std::thread wanted([&] { turn = budget.Take(50, [] { return false; }); });
+  while (budget.Waiting() == 0) std::this_thread::yield();
+  first = BodyBudget::Ticket();
+  wanted.join();
+  ASSERT_TRUE(turn.has_value());
+  EXPECT_EQ(budget.InFlight(), 50u);
 }
 
 }  // namespace

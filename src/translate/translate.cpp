@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/http/abandon.h"
 #include "translate/body_budget.h"
 #include "translate/code_page.h"
 #include "translate/percent_encode.h"
@@ -57,22 +58,23 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   // reading. A thread's first reading (or one after a large reply) makes
   // its own.
   thread_local JsonEngine spare;
-  JsonEngine engine = std::exchange(spare, JsonEngine());
   Bytes reply;
   {
     // Many long descriptions asked for at once take their turns: the form
     // is made once there is room for it, and counts until it is let go.
-    // Everyday texts never wait.
+    // Everyday texts never wait. A thread whose requests are no longer
+    // wanted stops waiting for its turn and asks nothing.
     Text utf8 = TextToUtf8(text);
-    const BodyBudget::Ticket turn =
-        TranslationBodyBudget().Take(TranslationFormSize(utf8.view(), source, target));
+    const std::optional<BodyBudget::Ticket> turn = TranslationBodyBudget().Take(
+        TranslationFormSize(utf8.view(), source, target), platform::ExchangesAbandoned);
+    if (!turn) return Text();
     WebRequestOptions request;
     request.method = 1;  // POST
     request.postBytes = TranslationForm(utf8.view(), source, target);
     utf8 = Text();
     reply = RequestWebPage(url, request);
   }
-  return TranslationReplyText(std::move(reply), std::move(engine), &spare);
+  return TranslationReplyText(std::move(reply), std::exchange(spare, JsonEngine()), &spare);
 }
 
 }  // namespace cb

@@ -1,5 +1,6 @@
 #include "platform/http/http.h"
 
+#include "platform/http/abandon.h"
 #include "platform/http/curl_library.h"
 #include "platform/http/proxy_tunnel.h"
 
@@ -97,6 +98,16 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   } catch (...) {
     collector->failure = std::current_exception();
     return 0;  // a short count makes curl abandon the transfer
+  }
+}
+
+// Asked by curl while the exchange runs (at least once a second while it
+// waits): non-zero ends it.
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  try {
+    return ExchangesAbandoned() ? 1 : 0;
+  } catch (...) {
+    return 0;
   }
 }
 
@@ -252,6 +263,11 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
     reply.errorText = "no curl handle";
     return reply;
   }
+  if (ExchangesAbandoned()) {
+    reply.errorCode = CURLE_ABORTED_BY_CALLBACK;
+    reply.errorText = "abandoned before it began";
+    return reply;
+  }
   if (!IsPlainHost(exchange.host) || exchange.port < 1 || exchange.port > 65535) {
     reply.errorCode = CURLE_URL_MALFORMAT;
     reply.errorText = "unusable host or port";
@@ -333,6 +349,13 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   Curl().easy_setopt(curl, CURLOPT_SHARE, share);
   if (share != nullptr) {
     Curl().easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing loaded
+  }
+
+  // A thread that may give up its exchanges is asked about it while the
+  // exchange waits; any other leaves curl's progress reports off.
+  if (AbandonCheckInForce()) {
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
   }
 
   Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);

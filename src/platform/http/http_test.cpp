@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
+#include "platform/http/abandon.h"
 #include "testing/loopback_proxy.h"
 #include "testing/loopback_server.h"
 
@@ -155,6 +158,49 @@ TEST(HttpExchangeTest, AbandonsAStalledReply) {
   EXPECT_TRUE(reply.received);
   EXPECT_EQ(reply.body, "partial");
   EXPECT_EQ(server.RequestCount(), 1u);  // no retry
+}
+
+// A thread that no longer needs its exchange gives it up: a silent server
+// does not hold it for the whole stall time, and one given up before it
+// began never reaches the server.
+TEST(HttpExchangeTest, AThreadCanAbandonItsExchanges) {
+  LoopbackServer server([](const RecordedRequest& request) {
+    if (request.target == "/silent") return ScriptedReply{"", true};
+    return ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"};
+  });
+  HttpClient client;
+  std::atomic<bool> leave{false};
+  {
+    AbandonWhen scope([&leave] { return leave.load(); });
+    // Not yet abandoned: the exchange goes as any other.
+    EXPECT_EQ(client.Exchange(Get(server, "/fine")).body, "ok");
+    HttpExchange silent = Get(server, "/silent");
+    silent.limits = {.connectSeconds = 60, .stallSeconds = 60, .totalSeconds = 120};
+    std::thread user([&leave] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      leave = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const HttpReply reply = client.Exchange(silent);
+    const auto took = std::chrono::steady_clock::now() - started;
+    user.join();
+    EXPECT_FALSE(reply.received);
+    EXPECT_NE(reply.errorCode, 0);
+    EXPECT_LT(took, std::chrono::seconds(30));  // far short of the stall time
+    EXPECT_EQ(server.RequestCount(), 2u);
+    // Once abandoned, nothing more is sent.
+    EXPECT_FALSE(client.Exchange(Get(server, "/fine")).received);
+    EXPECT_EQ(server.RequestCount(), 2u);
+    {
+      // An inner scope decides while it lasts.
+      AbandonWhen inner([] { return false; });
+      EXPECT_EQ(client.Exchange(Get(server, "/fine")).body, "ok");
+    }
+    EXPECT_FALSE(client.Exchange(Get(server, "/fine")).received);
+  }
+  // Out of every scope, exchanges go again.
+  EXPECT_EQ(client.Exchange(Get(server, "/fine")).body, "ok");
+  EXPECT_EQ(server.RequestCount(), 4u);
 }
 
 TEST(HttpExchangeTest, ReportsARefusedConnection) {
