@@ -327,6 +327,13 @@ MemoryNow MeasureMemory() {
   const struct mallinfo2 info = mallinfo2();
   now.heapMb = static_cast<double>(info.uordblks + info.hblkhd) / kMb;
   now.arenaMb = static_cast<double>(info.arena + info.hblkhd) / kMb;
+  now.bigBlocksMb = static_cast<double>(info.hblkhd) / kMb;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Threads: %d", &now.threads) == 1) break;
+    std::fclose(status);
+  }
   return now;
 }
 

@@ -128,6 +128,8 @@ struct MemoryNow {
   double residentMb = 0;  // resident set (statm)
   double heapMb = 0;      // allocator's bytes in use: mallinfo2 uordblks + hblkhd
   double arenaMb = 0;     // what the allocator holds from the system: arena + hblkhd
+  double bigBlocksMb = 0; // of the heap, blocks mapped one by one (hblkhd): images, big buffers
+  int threads = 0;        // threads of the process
 };
 MemoryNow MeasureMemory();
 

@@ -5,6 +5,9 @@
 // window thread's largest stall, and the memory goals:
 //   resident memory after 10 min vs after 60-90 s (medians of three samples)  <= +20 MB
 //   heap in use at fixed checkpoints after warm-up                           flat within +-5 MB
+//     (a checkpoint: first role shown, background work done, the idle
+//     workers gone with what their threads kept; the heap at the moment the
+//     work ended is reported beside it)
 //   peak resident memory                                                     <= warm-up + 60 MB
 //
 //   app-soak-bench [minutes=30] [--seed N] [--sample-s S] [--checkpoint-s S]
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "bench/app/bench_support.h"
+#include "app/background_work.h"
 #include "app/browser_state.h"
 #include "bench/app/window_probe.h"
 #include "platform/codepage/codepage.h"
@@ -81,6 +85,7 @@ struct Sample {
   soak::MemoryNow memory;
   std::size_t steps;
   bool settled = true;  // checkpoints: the background work had ended
+  soak::MemoryNow atIdle{};  // checkpoints: when it ended, before idle workers went
 };
 
 // The sample taken nearest to `seconds`.
@@ -254,11 +259,15 @@ int main(int argc, char** argv) {
     }
     if (now >= nextCheckpoint) {
       const bool settled = driver.Checkpoint(std::chrono::seconds(20));
+      const soak::MemoryNow atIdle = soak::MeasureMemory();
+      soak::RunEventsFor(kIdleWorkerTime + std::chrono::milliseconds(500));
       const soak::MemoryNow at = soak::MeasureMemory();
       const double t = Seconds(start);
-      checkpoints.push_back({t, at, driver.steps(), settled});
-      std::printf("%8.0f %8zu %10.1f %10.1f %10.1f * checkpoint%s\n", t, driver.steps(), at.residentMb,
-                  at.heapMb, at.arenaMb, settled ? "" : " (background work still running)");
+      checkpoints.push_back({t, at, driver.steps(), settled, atIdle});
+      std::printf("%8.0f %8zu %10.1f %10.1f %10.1f * checkpoint%s (when the work ended: heap %.1f MB, "
+                  "%d threads; then %d threads)\n",
+                  t, driver.steps(), at.residentMb, at.heapMb, at.arenaMb,
+                  settled ? "" : " (background work still running)", atIdle.heapMb, atIdle.threads, at.threads);
       std::fflush(stdout);
       nextCheckpoint = t + checkpointSeconds;
     }
@@ -304,10 +313,11 @@ int main(int argc, char** argv) {
   // ended (a request held by the silent service, a decode still running,
   // holds its own memory), against the median of the first three; and the
   // drift of every checkpoint's heap, the last three against the first three.
-  std::vector<double> settled, all;
+  std::vector<double> settled, all, atIdle;
   for (const Sample& c : checkpoints) {
     if (c.seconds <= 90) continue;
     all.push_back(c.memory.heapMb);
+    atIdle.push_back(c.atIdle.heapMb);
     if (c.settled) settled.push_back(c.memory.heapMb);
   }
   if (settled.size() >= 3) {
@@ -326,6 +336,15 @@ int main(int argc, char** argv) {
     const double drift = bench::Median({all[n - 3], all[n - 2], all[n - 1]}) - bench::Median({all[0], all[1], all[2]});
     std::printf("%-58s %+9.1f %10s %8s\n", "heap at checkpoints, last three vs first three, MB", drift, "+-5",
                 bench::Verdict(drift >= -5 && drift <= 5));
+  }
+  if (atIdle.size() >= 6) {
+    const std::size_t n = atIdle.size();
+    const double base = bench::Median({atIdle[0], atIdle[1], atIdle[2]});
+    const auto [low, high] = std::minmax_element(atIdle.begin(), atIdle.end());
+    std::printf("%-58s %+9.1f %10s %8s   (range %+.1f/%+.1f)\n",
+                "  the same when the work ended, before idle workers went",
+                bench::Median({atIdle[n - 3], atIdle[n - 2], atIdle[n - 1]}) - base, "", "", *low - base,
+                *high - base);
   }
   std::printf("%-58s %+9.1f %10s %8s   (peak %.1f MB, sampled %.1f MB)\n", "peak RSS vs warm-up, MB",
               peak - warm, "<= +60", bench::Verdict(peak - warm <= 60), peak, sampledPeak);

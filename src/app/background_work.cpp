@@ -14,8 +14,6 @@ constexpr int kMostDecodeWorkers = 4;
 // Requests of superseded runs may each hold a worker for up to a minute
 // against a silent service; the newest run's must still find one.
 constexpr int kNetworkWorkers = 16;
-// Idle workers go after this long, so a quiet browser holds no threads.
-constexpr int kIdleWorkerMs = 30000;
 
 // Pool threads yield the processor to the window's thread when both want it.
 void LowerOnce() {
@@ -34,8 +32,8 @@ BackgroundWork::BackgroundWork() : receiver_(std::make_unique<QObject>()) {
   const int cores = std::max(1, QThread::idealThreadCount());
   decode_.setMaxThreadCount(std::min(cores, kMostDecodeWorkers));
   network_.setMaxThreadCount(kNetworkWorkers);
-  decode_.setExpiryTimeout(kIdleWorkerMs);
-  network_.setExpiryTimeout(kIdleWorkerMs);
+  decode_.setExpiryTimeout(static_cast<int>(kIdleWorkerTime.count()));
+  network_.setExpiryTimeout(static_cast<int>(kIdleWorkerTime.count()));
 }
 
 BackgroundWork::~BackgroundWork() {

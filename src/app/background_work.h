@@ -29,6 +29,12 @@ inline constexpr int kVisiblePriority = 10;
 inline constexpr int kNormalPriority = 0;
 inline constexpr int kLaterPriority = -10;
 
+// An idle worker goes after this long, and with it what its thread keeps
+// for the next piece of work (a decoder's scratch image of up to a few
+// megabytes, a reading engine): a burst of work (a role's cards and their
+// translations) reuses them, a browser left alone holds none of it.
+inline constexpr std::chrono::milliseconds kIdleWorkerTime{5000};
+
 // A run of related work that a newer run replaces: work started under a
 // superseded run is dropped before it starts and its posts are not run.
 class WorkRun {
