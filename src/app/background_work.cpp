@@ -11,8 +11,8 @@ namespace cb {
 namespace {
 
 constexpr int kMostDecodeWorkers = 4;
-// Requests of superseded runs may each hold a worker for up to a minute
-// against a silent service; the newest run's must still find one.
+// A request held by a silent service keeps its worker until it is given up
+// (a role left) or times out; the newest run's requests must still find one.
 constexpr int kNetworkWorkers = 16;
 
 // Pool threads yield the processor to the window's thread when both want it.
