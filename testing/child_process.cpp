@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -115,6 +116,9 @@ bool ChildProcess::Signal(int signal) const { return Running() && kill(pid_, sig
 std::optional<ChildExit> ChildProcess::Wait(std::chrono::milliseconds timeout) {
   if (exit_ || pid_ <= 0) return exit_;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // Quick to see a short child end; a long one is looked at seldom, so that
+  // a measured child does not share the processor with its watcher.
+  auto pause = std::chrono::milliseconds(2);
   for (;;) {
     int status = 0;
     rusage usage{};
@@ -129,7 +133,8 @@ std::optional<ChildExit> ChildProcess::Wait(std::chrono::milliseconds timeout) {
       return exit_;
     }
     if (done < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
 }
 

@@ -1,7 +1,11 @@
 #include "testing/fake_translation_service.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <thread>
 #include <utility>
@@ -147,9 +151,27 @@ FakeTranslationService::FakeTranslationService() : FakeTranslationService(Option
 
 FakeTranslationService::FakeTranslationService(Options options)
     : options_(std::move(options)), delayMs_(options_.answerDelay.count()) {
-  server_ = std::make_unique<LoopbackServer>(
-      [this](const RecordedRequest& request) { return Answer(request); },
-      LoopbackServer::Options{.tls = options_.tls, .port = options_.port});
+  const auto start = [this] {
+    server_ = std::make_unique<LoopbackServer>(
+        [this](const RecordedRequest& request) { return Answer(request); },
+        LoopbackServer::Options{.tls = options_.tls, .port = options_.port});
+  };
+  if (!options_.yielding) {
+    start();
+    return;
+  }
+  // Threads take their nice value from the thread that makes them: the
+  // server's threads are made from one that gave way first.
+  std::exception_ptr failure;
+  std::thread([&] {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    try {
+      start();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }).join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 FakeTranslationService::~FakeTranslationService() { Stop(); }

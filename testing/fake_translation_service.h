@@ -81,6 +81,10 @@ class FakeTranslationService {
     std::uint16_t port = 0;                    // 0: a free port the system picks
     bool tls = true;
     std::string logPath{};  // when set, each request's raw body is appended, one per line
+    // Its threads give way to every other thread of the process, as a
+    // service on another machine would take nothing from the program (for
+    // benchmarks that measure the program's own threads).
+    bool yielding = false;
   };
 
   // Starts listening at once; throws std::runtime_error when it cannot.

@@ -322,6 +322,12 @@ bool MakeSampleRunFolder(const std::filesystem::path& folder, bool storedTransla
 }
 
 VirtualDisplay::VirtualDisplay() {
+  // Asked for the offscreen platform: no display is wanted, and an idle X
+  // server beside the measurement would only be noise.
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && std::string_view(platform) == "offscreen") {
+    description_ = "offscreen";
+    return;
+  }
   if (const char* display = std::getenv("DISPLAY"); display && *display) {
     description_ = std::string("DISPLAY=") + display;
     return;
@@ -458,11 +464,12 @@ StallFigures RunStallChild(bool storedTranslations, const std::function<bool(con
     return {};
   }
   const std::string output = RunToEnd(SelfPath(), folder.path(), {variable + "=" + std::to_string(value)}, 1800000);
-  PrintLinesExcept(output, {"idle-stall", "largest-stall", "largest-stall-cpu"});
+  PrintLinesExcept(output, {"idle-stall", "largest-stall", "largest-stall-cpu", "largest-own-stall"});
   StallFigures figures;
   if (const auto idle = ValuesOf(output, "idle-stall"); !idle.empty()) figures.idle = idle.front();
   if (const auto largest = ValuesOf(output, "largest-stall"); !largest.empty()) figures.largest = largest.front();
   if (const auto cpu = ValuesOf(output, "largest-stall-cpu"); !cpu.empty()) figures.largestCpu = cpu.front();
+  if (const auto own = ValuesOf(output, "largest-own-stall"); !own.empty()) figures.largestOwn = own.front();
   return figures;
 }
 

@@ -63,7 +63,8 @@ bool MakeRoles(const std::filesystem::path& folder, int count);
 // A temporary folder removed with its content.
 using ScratchFolder = testsupport::TempFolder;
 
-// An X display for the programs: with DISPLAY already set, that one;
+// An X display for the programs: none when QT_QPA_PLATFORM is already
+// "offscreen"; with DISPLAY already set, that one;
 // otherwise Xvfb (1920x1080) with openbox on a free display number, stopped
 // again on destruction; when neither can be had, the offscreen platform.
 // Sets DISPLAY or QT_QPA_PLATFORM in this process's environment.
@@ -113,6 +114,7 @@ std::vector<double> ValuesOf(const std::string& output, const std::string& key);
 // CPU time in its busiest gap); negative when missing.
 struct StallFigures {
   double idle = -1, largest = -1, largestCpu = -1;
+  double largestOwn = -1;  // the largest less what the whole machine stood still
 };
 
 // Makes a run folder from the sample (with or without stored translations),

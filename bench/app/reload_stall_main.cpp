@@ -7,7 +7,9 @@
 // 20 ms (reloads superseding each other). Three data sets, each in a fresh
 // process: the sample, the sample with 5600 x 5600 pictures (about 7 MB
 // each), the sample with 10 MB descriptions. Goal: no gap above 8 ms
-// during reloads.
+// during reloads. A real-time witness thread beside the window's tells
+// where the whole machine stood still (a virtual machine's host not running
+// it, a late timer interrupt); each gap less that time is also reported.
 //
 //   app-reload-stall-bench [rounds]  (default 24 clicks per scenario; a
 //                                     quarter of that, at least 4, for the
@@ -40,7 +42,7 @@ double SecondsSince(Clock::time_point start) {
 // In the child: the window over the working folder, the three scenarios.
 int MeasureStalls(int argc, char** argv, int rounds) {
   cb::testsupport::FakeTranslationService service(
-      {.glossary = cb::testsupport::ReadGlossary(cb::testsupport::SampleGlossaryPath())});
+      {.glossary = cb::testsupport::ReadGlossary(cb::testsupport::SampleGlossaryPath()), .yielding = true});
   QApplication app(argc, argv);
   bench::OpenWindow open(fs::current_path(), service.Url());
   cb::MainWindow& window = open.window();
@@ -50,6 +52,7 @@ int MeasureStalls(int argc, char** argv, int rounds) {
   bench::RunEventsUntil(reloadsDone);
 
   bench::TickGaps ticks;
+  std::printf("  machine witness: %s\n", ticks.witnessed() ? "real-time" : "ordinary thread (no right to real time)");
   bench::PrintGapHeader("window-thread tick gaps (ms)");
   auto start = Clock::now();
   ticks.Record(true);
@@ -115,15 +118,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     figures.push_back(bench::RunStallChild(false, set.vary, kRoundsVariable, set.rounds));
   }
-  std::printf("\n%-30s %14s %24s %7s %20s\n", "data set", "idle max (ms)", "largest in reloads (ms)",
-              "ratio", "busiest gap, CPU");
-  bool met = true;
+  std::printf("\n%-30s %14s %24s %7s %20s %22s\n", "data set", "idle max (ms)", "largest in reloads (ms)",
+              "ratio", "busiest gap, CPU", "largest, machine's out");
+  bool met = true, ownMet = true;
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const bench::StallFigures& f = figures[i];
-    std::printf("%-30s %14.2f %24.2f %6.1fx %17.2f ms\n", sets[i].name, f.idle, f.largest,
-                f.idle > 0 ? f.largest / f.idle : 0, f.largestCpu);
+    std::printf("%-30s %14.2f %24.2f %6.1fx %17.2f ms %19.2f ms\n", sets[i].name, f.idle, f.largest,
+                f.idle > 0 ? f.largest / f.idle : 0, f.largestCpu, f.largestOwn);
     met = met && f.largest >= 0 && f.largest <= 8;
+    ownMet = ownMet && f.largestOwn >= 0 && f.largestOwn <= 8;
   }
   std::printf("goal: no stall above 8 ms during reloads: %s\n", bench::Verdict(met));
+  std::printf("the same, less the time the whole machine stood still: %s\n", bench::Verdict(ownMet));
   return 0;
 }

@@ -5,7 +5,11 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "app/browser_state.h"
 #include "app/data_folder.h"
@@ -25,27 +29,114 @@ double ThreadCpuMs() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// How long the thread whose schedstat file `file` is has waited on a run
+// queue, from the scheduler's statistics (its second figure, in ns); 0 where
+// there are none.
+double QueuedMs(int file) {
+  char text[128];
+  const ssize_t n = file >= 0 ? pread(file, text, sizeof text - 1, 0) : -1;
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  unsigned long long running = 0, waiting = 0;
+  if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2) return 0;
+  return static_cast<double>(waiting) / 1e6;
+}
+
 }  // namespace
 
-TickGaps::TickGaps() {
+MachineWitness::MachineWitness() {
+  ticks_.reserve(1 << 16);
+  thread_ = std::thread([this] {
+    sched_param param{};
+    param.sched_priority = 1;
+    const bool realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+    {
+      std::lock_guard lock(mutex_);
+      realTime_ = realTime;
+    }
+    for (;;) {
+      const timespec pause{0, 1000000};
+      clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+      std::lock_guard lock(mutex_);
+      if (stop_) return;
+      ticks_.push_back(Clock::now());
+    }
+  });
+  // Its class is known before the first measurement.
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard lock(mutex_);
+    if (!ticks_.empty()) break;
+  }
+}
+
+MachineWitness::~MachineWitness() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  thread_.join();
+}
+
+double MachineWitness::SilenceWithin(Clock::time_point from, Clock::time_point to) {
+  std::lock_guard lock(mutex_);
+  if (ticks_.empty()) return 0;
+  // From the last tick before `from` to the first after `to`.
+  auto first = std::lower_bound(ticks_.begin(), ticks_.end(), from);
+  if (first != ticks_.begin()) --first;
+  auto last = std::upper_bound(ticks_.begin(), ticks_.end(), to);
+  double longest = 0;
+  std::vector<Clock::time_point> points(first, last);
+  if (last == ticks_.end()) points.push_back(Clock::now());
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const auto begin = std::max(points[i - 1], from);
+    const auto end = std::min(points[i], to);
+    if (end > begin) longest = std::max(longest, std::chrono::duration<double, std::milli>(end - begin).count());
+  }
+  // Ticks kept only as long as a measurement may ask about them.
+  if (ticks_.size() > (1u << 20)) ticks_.erase(ticks_.begin(), ticks_.begin() + (1 << 19));
+  return longest;
+}
+
+TickGaps::TickGaps() : schedstat_(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
     const auto now = Clock::now();
     const double cpu = ThreadCpuMs();
+    const double queued = QueuedMs(schedstat_);
     if (recording_) {
       gaps_.wall.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
       gaps_.cpu.push_back(cpu - lastCpuMs_);
+      gaps_.queued.push_back(queued - lastQueuedMs_);
+      ends_.push_back(now);
     }
     last_ = now;
     lastCpuMs_ = cpu;
+    lastQueuedMs_ = queued;
   });
   Record(false);
   timer_.start(1);
 }
 
+TickGaps::~TickGaps() {
+  if (schedstat_ >= 0) close(schedstat_);
+}
+
+TickGaps::Gaps TickGaps::Take() {
+  Gaps gaps = std::exchange(gaps_, {});
+  std::vector<Clock::time_point> ends = std::exchange(ends_, {});
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    const auto from = ends[i] - std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double, std::milli>(gaps.wall[i]));
+    gaps.machine.push_back(witness_.SilenceWithin(from, ends[i]));
+  }
+  return gaps;
+}
+
 void TickGaps::Record(bool on) {
   last_ = Clock::now();
   lastCpuMs_ = ThreadCpuMs();
+  lastQueuedMs_ = QueuedMs(schedstat_);
   recording_ = on;
 }
 
@@ -53,6 +144,13 @@ GapFigures Summarise(const TickGaps::Gaps& gaps) {
   GapFigures f;
   if (gaps.wall.empty()) return f;
   f.cpuMax = *std::max_element(gaps.cpu.begin(), gaps.cpu.end());
+  const auto largest = static_cast<std::size_t>(std::max_element(gaps.wall.begin(), gaps.wall.end()) - gaps.wall.begin());
+  f.maxCpu = gaps.cpu[largest];
+  f.maxQueued = largest < gaps.queued.size() ? gaps.queued[largest] : 0;
+  for (std::size_t i = 0; i < gaps.wall.size(); ++i) {
+    const double still = i < gaps.machine.size() ? std::max(0.0, gaps.machine[i] - 1.0) : 0;
+    f.ownMax = std::max(f.ownMax, gaps.wall[i] - still);
+  }
   std::vector<double> sorted = gaps.wall;
   std::sort(sorted.begin(), sorted.end());
   f.ticks = sorted.size();
@@ -64,19 +162,19 @@ GapFigures Summarise(const TickGaps::Gaps& gaps) {
 }
 
 void PrintGapHeader(const char* title) {
-  std::printf("  %-36s %8s %8s %8s %8s %6s %8s %8s\n", title, "max", "p99", "median", "ticks", ">8ms",
-              "span s", "cpu max");
+  std::printf("  %-36s %8s %8s %8s %8s %6s %8s %8s %14s %8s\n", title, "max", "p99", "median", "ticks", ">8ms",
+              "span s", "cpu max", "max: cpu/queue", "own max");
 }
 
 void PrintGapRow(const char* what, const GapFigures& f, double seconds) {
-  std::printf("  %-36s %8.2f %8.2f %8.2f %8zu %6zu %8.1f %8.2f\n", what, f.max, f.p99, f.median, f.ticks,
-              f.over8, seconds, f.cpuMax);
+  std::printf("  %-36s %8.2f %8.2f %8.2f %8zu %6zu %8.1f %8.2f %6.2f/%-6.2f %8.2f\n", what, f.max, f.p99, f.median,
+              f.ticks, f.over8, seconds, f.cpuMax, f.maxCpu, f.maxQueued, f.ownMax);
   std::fflush(stdout);
 }
 
 void ReportStalls(const GapFigures& idle, const GapFigures& measured) {
-  std::printf("idle-stall %.2f\nlargest-stall %.2f\nlargest-stall-cpu %.2f\n", idle.max, measured.max,
-              measured.cpuMax);
+  std::printf("idle-stall %.2f\nlargest-stall %.2f\nlargest-stall-cpu %.2f\nlargest-own-stall %.2f\n", idle.max,
+              measured.max, measured.cpuMax, measured.ownMax);
 }
 
 GapFigures Larger(const GapFigures& a, const GapFigures& b) {
@@ -85,6 +183,10 @@ GapFigures Larger(const GapFigures& a, const GapFigures& b) {
   f.p99 = std::max(a.p99, b.p99);
   f.median = std::max(a.median, b.median);
   f.cpuMax = std::max(a.cpuMax, b.cpuMax);
+  const GapFigures& larger = a.max >= b.max ? a : b;
+  f.maxCpu = larger.maxCpu;
+  f.maxQueued = larger.maxQueued;
+  f.ownMax = std::max(a.ownMax, b.ownMax);
   f.ticks = a.ticks + b.ticks;
   f.over8 = a.over8 + b.over8;
   return f;

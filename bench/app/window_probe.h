@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/browser.h"
@@ -24,28 +26,67 @@ using Clock = std::chrono::steady_clock;
 // of its own: nothing listens there, so every request fails at once.
 inline constexpr char kNoService[] = "https://127.0.0.1:9/none";
 
+// A thread of the highest scheduling class that wakes every millisecond and
+// notes when it did: no thread of the program can keep it from running, so
+// where it too went silent, the machine itself (its timer interrupts, the
+// host under a virtual machine) stopped everything. Without the right to
+// that class it runs as an ordinary thread, and says so.
+class MachineWitness {
+ public:
+  MachineWitness();
+  ~MachineWitness();
+  bool realTime() const { return realTime_; }
+  // Its longest silence overlapping [from, to], in ms.
+  double SilenceWithin(Clock::time_point from, Clock::time_point to);
+
+ private:
+  std::mutex mutex_;
+  std::vector<Clock::time_point> ticks_;
+  bool stop_ = false;
+  bool realTime_ = false;
+  std::thread thread_;
+};
+
 // Gaps between the ticks of a 1 ms timer on the window's thread, in ms: on
-// the wall clock, and in the thread's own CPU time (what the thread itself
-// spent between two ticks, whatever other processes took from the machine).
+// the wall clock, in the thread's own CPU time (what the thread itself
+// spent between two ticks, whatever other processes took from the machine),
+// and in time it was ready to run but waited for a core (the scheduler's
+// own account; zero where the kernel keeps none). What is left of a gap is
+// time the thread slept: its event loop, or a lock, a page fault, a read.
+// Each gap also carries the machine witness's longest silence within it.
 class TickGaps {
  public:
   struct Gaps {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, queued, machine;
   };
+  // Made on the thread it watches.
   TickGaps();
+  ~TickGaps();
+  TickGaps(const TickGaps&) = delete;
+  TickGaps& operator=(const TickGaps&) = delete;
   void Record(bool on);
-  Gaps Take() { return std::exchange(gaps_, {}); }
+  Gaps Take();
+  bool witnessed() const { return witness_.realTime(); }
 
  private:
+  MachineWitness witness_;
+  int schedstat_ = -1;  // the watched thread's scheduler statistics
+  std::vector<Clock::time_point> ends_;
   QTimer timer_;
   Clock::time_point last_;
   double lastCpuMs_ = 0;
+  double lastQueuedMs_ = 0;
   bool recording_ = false;
   Gaps gaps_;
 };
 
 struct GapFigures {
   double max = 0, p99 = 0, median = 0, cpuMax = 0;
+  // The largest wall-clock gap's own CPU time and wait for a core.
+  double maxCpu = 0, maxQueued = 0;
+  // The largest gap less what of it the whole machine stood still (the
+  // witness's silence beyond its own millisecond).
+  double ownMax = 0;
   std::size_t ticks = 0, over8 = 0;
 };
 GapFigures Summarise(const TickGaps::Gaps& gaps);

@@ -15,16 +15,16 @@ constexpr int kMostDecodeWorkers = 4;
 // (a role left) or times out; the newest run's requests must still find one.
 constexpr int kNetworkWorkers = 16;
 
+}  // namespace
+
 // Pool threads yield the processor to the window's thread when both want it.
-void LowerOnce() {
+void detail::YieldToWindowThread() {
   thread_local bool lowered = false;
   if (!lowered) {
     platform::LowerThisThreadsPriority();
     lowered = true;
   }
 }
-
-}  // namespace
 
 BackgroundWork::BackgroundWork() : receiver_(std::make_unique<QObject>()) {
   // Before the first worker starts: its arena is then one of a few shared.
@@ -44,7 +44,7 @@ void BackgroundWork::Run(WorkLane lane, int priority, std::function<void()> work
   if (stopped_.load()) return;
   PoolOf(lane)->start(
       [work = std::move(work)] {
-        LowerOnce();
+        detail::YieldToWindowThread();
         work();
       },
       priority);

@@ -51,6 +51,12 @@ class WorkRun {
   std::atomic<std::uint64_t> latest_{0};
 };
 
+namespace detail {
+// Lowers the calling worker thread's priority below the window's thread,
+// once per thread.
+void YieldToWindowThread();
+}  // namespace detail
+
 class BackgroundWork {
  public:
   // Made on the window's thread, whose event loop runs what is posted.
@@ -77,7 +83,13 @@ class BackgroundWork {
       cancelled.reportFinished();
       return cancelled.future();
     }
-    return QtConcurrent::task(std::move(fn)).onThreadPool(*PoolOf(lane)).withPriority(priority).spawn();
+    return QtConcurrent::task([fn = std::move(fn)]() mutable {
+             detail::YieldToWindowThread();
+             return fn();
+           })
+        .onThreadPool(*PoolOf(lane))
+        .withPriority(priority)
+        .spawn();
   }
 
   // Runs work on the window's thread, later, without waiting for it. After
