@@ -87,7 +87,7 @@ double MachineWitness::SilenceWithin(Clock::time_point from, Clock::time_point t
   auto last = std::upper_bound(ticks_.begin(), ticks_.end(), to);
   double longest = 0;
   std::vector<Clock::time_point> points(first, last);
-  if (last == ticks_.end()) points.push_back(Clock::now());
+  points.push_back(last == ticks_.end() ? Clock::now() : *last);
   for (std::size_t i = 1; i < points.size(); ++i) {
     const auto begin = std::max(points[i - 1], from);
     const auto end = std::min(points[i], to);

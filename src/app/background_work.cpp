@@ -1,5 +1,6 @@
 #include "app/background_work.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 
@@ -18,15 +19,22 @@ constexpr int kNetworkWorkers = 16;
 }  // namespace
 
 // Pool threads yield the processor to the window's thread when both want it.
+// The window's thread itself may run a piece of work: waiting for a result
+// whose work has not started runs it there and then; it stays as it is.
 void detail::YieldToWindowThread() {
   thread_local bool lowered = false;
   if (!lowered) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) return;
     platform::LowerThisThreadsPriority();
     lowered = true;
   }
 }
 
 BackgroundWork::BackgroundWork() : receiver_(std::make_unique<QObject>()) {
+  // The workers' lower priority alone lets one of them finish its slice
+  // before the window's thread, woken by an event, gets the processor.
+  platform::AskPromptWakeUpsForThisThread();
   // Before the first worker starts: its arena is then one of a few shared.
   platform::ShareAllocatorArenas();
   const int cores = std::max(1, QThread::idealThreadCount());

@@ -35,5 +35,22 @@ TEST(BackgroundWork, EveryWorkerGivesWayToTheWindowThread) {
   EXPECT_EQ(ThisThreadsNice(), window);
 }
 
+// Waiting for a result whose work has not started yet runs that work on the
+// waiting thread; done on the window's thread, it must not leave the window
+// running below its own workers for the rest of the program.
+TEST(BackgroundWork, WorkRunByTheWindowThreadLeavesItsPriorityAlone) {
+  const int window = ThisThreadsNice();
+  BackgroundWork work;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  // More than every worker there can be: the lane is full and the next
+  // piece of work waits in the queue.
+  for (int i = 0; i < 64; ++i) work.Run(WorkLane::Decode, kVisiblePriority, [released] { released.wait(); });
+  QFuture<int> queued = work.Compute(WorkLane::Decode, kLaterPriority, [] { return ThisThreadsNice(); });
+  EXPECT_EQ(queued.result(), window);  // ran here, on the waiting thread
+  EXPECT_EQ(ThisThreadsNice(), window);
+  release.set_value();
+}
+
 }  // namespace
 }  // namespace cb

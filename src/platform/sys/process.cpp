@@ -1,7 +1,10 @@
 #include "platform/sys/process.h"
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <cerrno>
 #include <cstdio>
@@ -36,6 +39,38 @@ void LowerThisThreadsPriority() {
   errno = 0;
   const int current = getpriority(PRIO_PROCESS, thread);
   if (errno == 0 && current < kBackgroundNice) setpriority(PRIO_PROCESS, thread, kBackgroundNice);
+}
+
+bool AskPromptWakeUpsForThisThread() {
+#ifdef SYS_sched_setattr
+  // The kernel's own layout of sched_setattr's argument (its first version).
+  struct Attributes {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime;
+    std::uint64_t deadline;
+    std::uint64_t period;
+  };
+  // A normal thread's requested slice: a thread that asks for a shorter one
+  // than the thread running preempts it when it wakes, instead of waiting
+  // for the next scheduler tick (up to 4 ms) as a mere higher priority does.
+  constexpr std::uint64_t kSliceNs = 500'000;
+  const auto thread = static_cast<id_t>(gettid());
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, thread);
+  if (errno != 0) return false;
+  Attributes attributes{};
+  attributes.size = sizeof attributes;
+  attributes.policy = 0;  // SCHED_OTHER, as it is
+  attributes.nice = nice;
+  attributes.runtime = kSliceNs;
+  return syscall(SYS_sched_setattr, 0, &attributes, 0) == 0;
+#else
+  return false;
+#endif
 }
 
 void WriteToStderr(std::string_view bytes) {

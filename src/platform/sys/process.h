@@ -22,6 +22,14 @@ bool IsMainThread();
 // is not allowed.
 void LowerThisThreadsPriority();
 
+// Asks the scheduler to run the calling thread promptly when it wakes, ahead
+// of a lowered thread that holds the processor at that moment (the window's
+// thread, whose events wait while it waits). Keeps the thread's share of the
+// processor as it is. Best effort: true when the scheduler took the request;
+// where it knows no such request, the lowered threads' priority does what it
+// can.
+bool AskPromptWakeUpsForThisThread();
+
 // Writes the bytes to standard error, whole, without buffering.
 void WriteToStderr(std::string_view bytes);
 
