@@ -7,9 +7,10 @@
 // 20 ms (reloads superseding each other). Three data sets, each in a fresh
 // process: the sample, the sample with 5600 x 5600 pictures (about 7 MB
 // each), the sample with 10 MB descriptions. Goal: no gap above 8 ms
-// during reloads. A real-time witness thread beside the window's tells
-// where the whole machine stood still (a virtual machine's host not running
+// during reloads. A real-time witness thread on each processor tells where
+// the processor itself stood still (a virtual machine's host not running
 // it, a late timer interrupt); each gap less that time is also reported.
+// CB_BENCH_NO_WITNESS=1 leaves the witnesses out.
 //
 //   app-reload-stall-bench [rounds]  (default 24 clicks per scenario; a
 //                                     quarter of that, at least 4, for the
@@ -52,7 +53,9 @@ int MeasureStalls(int argc, char** argv, int rounds) {
   bench::RunEventsUntil(reloadsDone);
 
   bench::TickGaps ticks;
-  std::printf("  machine witness: %s\n", ticks.witnessed() ? "real-time" : "ordinary thread (no right to real time)");
+  std::printf("  machine witnesses: %s\n", ticks.witnessed() ? "real-time, one a processor"
+                                        : std::getenv("CB_BENCH_NO_WITNESS") ? "none (CB_BENCH_NO_WITNESS)"
+                                                                              : "ordinary threads (no right to real time)");
   bench::PrintGapHeader("window-thread tick gaps (ms)");
   auto start = Clock::now();
   ticks.Record(true);

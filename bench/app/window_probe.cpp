@@ -5,6 +5,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -44,9 +45,15 @@ double QueuedMs(int file) {
 
 }  // namespace
 
-MachineWitness::MachineWitness() {
+MachineWitness::MachineWitness(int cpu) {
   ticks_.reserve(1 << 16);
-  thread_ = std::thread([this] {
+  thread_ = std::thread([this, cpu] {
+    if (cpu >= 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+    }
     sched_param param{};
     param.sched_priority = 1;
     const bool realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
@@ -99,9 +106,16 @@ double MachineWitness::SilenceWithin(Clock::time_point from, Clock::time_point t
 }
 
 TickGaps::TickGaps() : schedstat_(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {
+  // The witnesses wake every processor each millisecond, which keeps an idle
+  // virtual processor from being put aside by its host: they change what
+  // they watch a little, and can be left out to see by how much.
+  const int processors = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 64);
+  if (!std::getenv("CB_BENCH_NO_WITNESS"))
+    for (int cpu = 0; cpu < processors; ++cpu) witnesses_.push_back(std::make_unique<MachineWitness>(cpu));
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
     const auto now = Clock::now();
+    const int processor = sched_getcpu();
     const double cpu = ThreadCpuMs();
     const double queued = QueuedMs(schedstat_);
     if (recording_) {
@@ -109,7 +123,9 @@ TickGaps::TickGaps() : schedstat_(open("/proc/thread-self/schedstat", O_RDONLY |
       gaps_.cpu.push_back(cpu - lastCpuMs_);
       gaps_.queued.push_back(queued - lastQueuedMs_);
       ends_.push_back(now);
+      cpus_.emplace_back(lastProcessor_, processor);
     }
+    lastProcessor_ = processor;
     last_ = now;
     lastCpuMs_ = cpu;
     lastQueuedMs_ = queued;
@@ -122,13 +138,25 @@ TickGaps::~TickGaps() {
   if (schedstat_ >= 0) close(schedstat_);
 }
 
+bool TickGaps::witnessed() const {
+  return !witnesses_.empty() && std::all_of(witnesses_.begin(), witnesses_.end(), [](const auto& w) { return w->realTime(); });
+}
+
 TickGaps::Gaps TickGaps::Take() {
   Gaps gaps = std::exchange(gaps_, {});
   std::vector<Clock::time_point> ends = std::exchange(ends_, {});
+  std::vector<std::pair<int, int>> cpus = std::exchange(cpus_, {});
+  const auto witness = [this](int cpu) -> MachineWitness* {
+    return cpu >= 0 && cpu < static_cast<int>(witnesses_.size()) ? witnesses_[static_cast<std::size_t>(cpu)].get()
+                                                                  : nullptr;
+  };
   for (std::size_t i = 0; i < ends.size(); ++i) {
     const auto from = ends[i] - std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double, std::milli>(gaps.wall[i]));
-    gaps.machine.push_back(witness_.SilenceWithin(from, ends[i]));
+    double silence = 0;
+    for (MachineWitness* w : {witness(cpus[i].first), witness(cpus[i].second)})
+      if (w) silence = std::max(silence, w->SilenceWithin(from, ends[i]));
+    gaps.machine.push_back(silence);
   }
   return gaps;
 }
@@ -137,6 +165,7 @@ void TickGaps::Record(bool on) {
   last_ = Clock::now();
   lastCpuMs_ = ThreadCpuMs();
   lastQueuedMs_ = QueuedMs(schedstat_);
+  lastProcessor_ = sched_getcpu();
   recording_ = on;
 }
 

@@ -26,14 +26,16 @@ using Clock = std::chrono::steady_clock;
 // of its own: nothing listens there, so every request fails at once.
 inline constexpr char kNoService[] = "https://127.0.0.1:9/none";
 
-// A thread of the highest scheduling class that wakes every millisecond and
-// notes when it did: no thread of the program can keep it from running, so
-// where it too went silent, the machine itself (its timer interrupts, the
-// host under a virtual machine) stopped everything. Without the right to
-// that class it runs as an ordinary thread, and says so.
+// A thread of the highest scheduling class, kept to one processor, that
+// wakes every millisecond and notes when it did: no thread of the program
+// can keep it from running, so where it too went silent, that processor
+// itself stood still (its timer interrupt late, or the host of a virtual
+// machine not running it). Without the right to that class it runs as an
+// ordinary thread, and says so.
 class MachineWitness {
  public:
-  MachineWitness();
+  // On processor `cpu`; anywhere when negative.
+  explicit MachineWitness(int cpu);
   ~MachineWitness();
   bool realTime() const { return realTime_; }
   // Its longest silence overlapping [from, to], in ms.
@@ -53,7 +55,8 @@ class MachineWitness {
 // and in time it was ready to run but waited for a core (the scheduler's
 // own account; zero where the kernel keeps none). What is left of a gap is
 // time the thread slept: its event loop, or a lock, a page fault, a read.
-// Each gap also carries the machine witness's longest silence within it.
+// Each gap also carries the longest silence within it of the witness on the
+// processors where the thread went to sleep and where it woke.
 class TickGaps {
  public:
   struct Gaps {
@@ -66,10 +69,12 @@ class TickGaps {
   TickGaps& operator=(const TickGaps&) = delete;
   void Record(bool on);
   Gaps Take();
-  bool witnessed() const { return witness_.realTime(); }
+  bool witnessed() const;
 
  private:
-  MachineWitness witness_;
+  std::vector<std::unique_ptr<MachineWitness>> witnesses_;  // one a processor
+  std::vector<std::pair<int, int>> cpus_;  // where each gap began and ended
+  int lastProcessor_ = -1;
   int schedstat_ = -1;  // the watched thread's scheduler statistics
   std::vector<Clock::time_point> ends_;
   QTimer timer_;
