@@ -114,7 +114,7 @@ std::vector<double> ValuesOf(const std::string& output, const std::string& key);
 // CPU time in its busiest gap); negative when missing.
 struct StallFigures {
   double idle = -1, largest = -1, largestCpu = -1;
-  double largestOwn = -1;  // the largest less what the whole machine stood still
+  double largestOwn = -1;  // the largest less the time its processor stood still
 };
 
 // Makes a run folder from the sample (with or without stored translations),

@@ -53,9 +53,10 @@ int MeasureStalls(int argc, char** argv, int rounds) {
   bench::RunEventsUntil(reloadsDone);
 
   bench::TickGaps ticks;
-  std::printf("  machine witnesses: %s\n", ticks.witnessed() ? "real-time, one a processor"
-                                        : std::getenv("CB_BENCH_NO_WITNESS") ? "none (CB_BENCH_NO_WITNESS)"
-                                                                              : "ordinary threads (no right to real time)");
+  const char* witnesses = ticks.witnessed()                    ? "real-time, one a processor"
+                          : std::getenv("CB_BENCH_NO_WITNESS") ? "none (CB_BENCH_NO_WITNESS)"
+                                                               : "ordinary threads (no right to real time)";
+  std::printf("  machine witnesses: %s\n", witnesses);
   bench::PrintGapHeader("window-thread tick gaps (ms)");
   auto start = Clock::now();
   ticks.Record(true);
@@ -132,6 +133,6 @@ int main(int argc, char** argv) {
     ownMet = ownMet && f.largestOwn >= 0 && f.largestOwn <= 8;
   }
   std::printf("goal: no stall above 8 ms during reloads: %s\n", bench::Verdict(met));
-  std::printf("the same, less the time the whole machine stood still: %s\n", bench::Verdict(ownMet));
+  std::printf("the same, less the time the processor itself stood still: %s\n", bench::Verdict(ownMet));
   return 0;
 }

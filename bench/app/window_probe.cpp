@@ -48,12 +48,10 @@ double QueuedMs(int file) {
 MachineWitness::MachineWitness(int cpu) {
   ticks_.reserve(1 << 16);
   thread_ = std::thread([this, cpu] {
-    if (cpu >= 0) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      CPU_SET(cpu, &set);
-      pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
     sched_param param{};
     param.sched_priority = 1;
     const bool realTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
@@ -139,7 +137,8 @@ TickGaps::~TickGaps() {
 }
 
 bool TickGaps::witnessed() const {
-  return !witnesses_.empty() && std::all_of(witnesses_.begin(), witnesses_.end(), [](const auto& w) { return w->realTime(); });
+  return !witnesses_.empty() &&
+         std::all_of(witnesses_.begin(), witnesses_.end(), [](const auto& w) { return w->realTime(); });
 }
 
 TickGaps::Gaps TickGaps::Take() {
@@ -173,7 +172,8 @@ GapFigures Summarise(const TickGaps::Gaps& gaps) {
   GapFigures f;
   if (gaps.wall.empty()) return f;
   f.cpuMax = *std::max_element(gaps.cpu.begin(), gaps.cpu.end());
-  const auto largest = static_cast<std::size_t>(std::max_element(gaps.wall.begin(), gaps.wall.end()) - gaps.wall.begin());
+  const auto largest =
+      static_cast<std::size_t>(std::max_element(gaps.wall.begin(), gaps.wall.end()) - gaps.wall.begin());
   f.maxCpu = gaps.cpu[largest];
   f.maxQueued = largest < gaps.queued.size() ? gaps.queued[largest] : 0;
   for (std::size_t i = 0; i < gaps.wall.size(); ++i) {

@@ -34,7 +34,7 @@ inline constexpr char kNoService[] = "https://127.0.0.1:9/none";
 // ordinary thread, and says so.
 class MachineWitness {
  public:
-  // On processor `cpu`; anywhere when negative.
+  // Kept to processor `cpu`.
   explicit MachineWitness(int cpu);
   ~MachineWitness();
   bool realTime() const { return realTime_; }
@@ -89,7 +89,7 @@ struct GapFigures {
   double max = 0, p99 = 0, median = 0, cpuMax = 0;
   // The largest wall-clock gap's own CPU time and wait for a core.
   double maxCpu = 0, maxQueued = 0;
-  // The largest gap less what of it the whole machine stood still (the
+  // The largest gap less the time its processor stood still (the
   // witness's silence beyond its own millisecond).
   double ownMax = 0;
   std::size_t ticks = 0, over8 = 0;

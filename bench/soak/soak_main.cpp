@@ -31,9 +31,9 @@
 #include <thread>
 #include <vector>
 
-#include "bench/app/bench_support.h"
 #include "app/background_work.h"
 #include "app/browser_state.h"
+#include "bench/app/bench_support.h"
 #include "bench/app/window_probe.h"
 #include "platform/codepage/codepage.h"
 #include "testing/soak_session.h"
