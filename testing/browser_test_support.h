@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/browser.h"
-#include "app/browser_state.h"
-#include "app/main_window.h"
+#include "app/shell/browser_state.h"
+#include "app/shell/main_window.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ui/gui_gate.h"
 #include "testing/temp_folder.h"

@@ -15,9 +15,9 @@
 #include <fstream>
 
 #include "app/browser.h"
-#include "app/card_search.h"
-#include "app/card_view.h"
-#include "app/main_window.h"
+#include "app/finding/card_search.h"
+#include "app/cards/card_view.h"
+#include "app/shell/main_window.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "testing/fake_translation_service.h"
 #include "testing/wait_for_events.h"

@@ -15,9 +15,10 @@
 #include <QUrl>
 #include <utility>
 
-#include "app/browser_state.h"
-#include "app/role_catalogue.h"
-#include "app/settings_dialog.h"
+#include "app/cards/card_template.h"
+#include "app/shell/browser_state.h"
+#include "app/shell/role_catalogue.h"
+#include "app/settings/settings_dialog.h"
 #include "files/path_title.h"
 #include "platform/ui/qt_text.h"
 

@@ -9,15 +9,15 @@
 #include <functional>
 #include <memory>
 
-#include "app/background_work.h"
-#include "app/card_panel.h"
-#include "app/card_picture_store.h"
-#include "app/card_search.h"
-#include "app/card_view.h"
-#include "app/data_folder.h"
-#include "app/list_layout.h"
-#include "app/main_window.h"
-#include "app/translation_memory.h"
+#include "app/work/background_work.h"
+#include "app/cards/card_panel.h"
+#include "app/cards/card_picture_store.h"
+#include "app/finding/card_search.h"
+#include "app/cards/card_view.h"
+#include "files/data_folder.h"
+#include "app/shell/list_layout.h"
+#include "app/shell/main_window.h"
+#include "app/cards/translation_memory.h"
 #include "base/types.h"
 
 class QLabel;

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/browser_state.h"
-#include "app/settings_dialog.h"
+#include "app/shell/browser_state.h"
+#include "app/settings/settings_dialog.h"
 #include "platform/ui/qt_text.h"
 #include "testing/browser_test_support.h"
 #include "testing/translation_service.h"

@@ -2,8 +2,8 @@
 #include <QAccessible>
 #include <QTest>
 
-#include "app/browser_state.h"
-#include "app/main_window.h"
+#include "app/shell/browser_state.h"
+#include "app/shell/main_window.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/qt_text.h"
 #include "testing/browser_test_support.h"

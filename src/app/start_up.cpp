@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "app/browser.h"
-#include "app/browser_state.h"
-#include "app/start_options.h"
+#include "app/shell/browser_state.h"
+#include "app/shell/start_options.h"
 #include "files/run_directory.h"
 #include "platform/sys/process.h"
 #include "platform/ui/error_box.h"

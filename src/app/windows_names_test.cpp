@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/browser_state.h"
+#include "app/shell/browser_state.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "testing/browser_test_support.h"
 #include "testing/loopback_server.h"

@@ -1,0 +1,425 @@
+#include "app/cards/card_panel.h"
+
+#include <QFuture>
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "app/cards/card_template.h"
+#include "base/concat.h"
+#include "files/card_files.h"
+#include "files/path_join.h"
+#include "files/read_file.h"
+#include "platform/http/abandon.h"
+#include "platform/ui/element_template.h"
+#include "platform/ui/qt_text.h"
+#include "text/bytes.h"
+#include "text/local.h"
+#include "text/number_text.h"
+#include "text/stored_translation.h"
+#include "translate/code_page.h"
+#include "translate/translate_at.h"
+
+namespace cb {
+namespace {
+
+constexpr std::int32_t kNameColour = -657931;  // 0xFFF5F5F5
+constexpr std::size_t kFontBlockSize = 84;
+constexpr std::size_t kFaceFieldSize = 64;
+// Frame and cards of a run, loaded as numbers 0 (the frame) to 16.
+constexpr int kLoadCount = kCardCount + 1;
+
+Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
+
+
+// Decoded bounded by the fit and brought to exactly its drawn size here, so
+// the window's thread finds the picture ready and scales nothing. Big files
+// are decoded once for the same fit: going back to a role takes its
+// pictures from the store instead of decoding them again.
+platform::Picture LoadFittedPicture(const Text& path, const platform::PictureFit& fit,
+                                    CardPictureStore* store) {
+  const auto make = [&](const platform::PictureData& data) {
+    return platform::FitPictureToBox(platform::LoadImageEx(data, fit), fit);
+  };
+  return store ? store->GetFile(path, fit, make) : CardPictureStore::MakeFromFile(path, make);
+}
+
+void SetDescription(int item, const Text& text) {
+  platform::ControlSetElemData_Text(CardTemplate, item, kDescriptionElement, text);
+}
+
+// The description translated from English to Chinese by the service at url.
+Text TranslateDescription(const Text& url, const Text& source) {
+  return TranslateTextAt(url, source, Text("en"), Text("zh"));
+}
+
+}  // namespace
+
+// The service's address, read by each request as it is made.
+struct CardPanel::Service {
+  mutable std::mutex mutex;
+  Text url;
+  Text Url() const {
+    std::lock_guard lock(mutex);
+    return url;
+  }
+};
+
+// One run of the card panel: its own copy of the role name and the paths,
+// its number (a newer run supersedes it) and what it has received so far.
+struct CardPanel::Run {
+  std::uint64_t number = 0;
+  DataPaths data;
+  Text role;
+  std::shared_ptr<const Service> service;
+  TranslationMemory* memory = nullptr;
+  CardFits fits;
+  // Loaded values waiting for their turn to be shown, by load number.
+  std::vector<std::optional<CardValue>> arrived = std::vector<std::optional<CardValue>>(kLoadCount);
+  platform::Picture frame;
+  bool listReset = false;
+  bool showScheduled = false;
+  int nextCard = 1;
+  std::vector<int> pending;
+  TranslationProgress progress;
+};
+
+CardFiles CardFilesIn(const Text& configuration, const Text& role, int n) {
+  return CardFilesOf(PathJoin(configuration, role), n);
+}
+
+Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, std::int32_t third,
+                    std::int32_t fourth, std::int32_t fifth) {
+  std::string block(kFontBlockSize, '\0');
+  const Bytes utf16 = LocalTextToUtf16(face);
+  // A face longer than the field keeps its first 31 units and a terminator.
+  block.replace(0, std::min(utf16.size(), kFaceFieldSize - 2), utf16.view().substr(0, kFaceFieldSize - 2));
+  std::size_t offset = kFaceFieldSize;
+  for (std::int32_t value : {first, second, third, fourth, fifth}) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) block[offset++] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  }
+  return Bytes(std::move(block));
+}
+
+CardValue LoadCard(const DataPaths& data, const Text& role, int n,
+                   const platform::PictureFit& pictureFit, CardPictureStore* store,
+                   const RecallTranslation& recall) {
+  const CardFiles files = CardFilesIn(data.configuration, role, n);
+  CardValue card;
+  card.number = n;
+  card.picture = LoadFittedPicture(files.picture, pictureFit, store);
+  card.name = ReadText(files.name);
+  if (auto stored = StoredTranslationOf(ReadText(files.description))) {
+    card.description = std::move(stored->translation);
+    card.source = std::move(stored->source);
+  } else {
+    Text whole = ReadText(files.description);
+    card.translationPending = true;
+    if (std::optional<Text> kept = recall ? recall(whole) : std::nullopt) {
+      card.description = std::move(*kept);
+      card.remembered = true;
+      card.translationPending = false;
+      card.source = std::move(whole);
+    } else {
+      card.description = std::move(whole);
+    }
+  }
+  return card;
+}
+
+platform::Picture LoadFramePicture(const DataPaths& data, const platform::PictureFit& frameFit,
+                                   CardPictureStore* store) {
+  return LoadFittedPicture(data.framePicture, frameFit, store);
+}
+
+CardPanel::CardPanel(Parts parts, BackgroundWork& work, CardPictureStore& store, QObject* parent)
+    : QObject(parent),
+      parts_(parts),
+      work_(work),
+      store_(store),
+      service_(std::make_shared<Service>()),
+      shown_(kCardCount) {}
+
+void CardPanel::setServiceUrl(const Text& url) {
+  std::lock_guard lock(service_->mutex);
+  service_->url = url;
+}
+
+Text CardPanel::serviceUrl() const { return service_->Url(); }
+
+CardPanel::~CardPanel() { runs_.Supersede(); }
+
+CardValue CardPanel::LoadCardOfRun(const Run& run, int n, CardPictureStore* store) {
+  RecallTranslation recall;
+  if (run.memory && run.memory->enabled())
+    recall = [memory = run.memory, url = run.service->Url()](const Text& source) {
+      return memory->Recall(url, source);
+    };
+  return LoadCard(run.data, run.role, n, run.fits.picture, store, recall);
+}
+
+CardFits CardPanel::currentFits() const {
+  return CardFits{platform::ControlGetElemFit(CardTemplate, kCardPictureElement),
+                  platform::ControlGetElemFit(CardTemplate, kFrameElement)};
+}
+
+void CardPanel::SetUpCardTemplate() {
+  CardTemplate = platform::ControlGetBindControl(parts_.cardList);
+  platform::ControlInsertElem(CardTemplate, 4);
+  platform::ControlSetElemAttribute_Imsge(CardTemplate, kCardPictureElement, 23, 41, 190, 140);
+  platform::ControlSetElemAttribute_Imsge(CardTemplate, kFrameElement, 0, 0, 235, 359);
+  {
+    const Bytes font = MakeFontBlock(LocalText("宋体"), 13, 0, 0, 0, 5);
+    platform::ControlSetElemAttribute_Text(CardTemplate, kNameElement, 20, 189, 200, 14, font);
+  }
+  {
+    const Bytes font = MakeFontBlock(LocalText("宋体"), 13, 0, 0, 0, 5);
+    platform::ControlSetElemAttribute_Text(CardTemplate, kDescriptionElement, 36, 220, 170, 90,
+                                           font);
+  }
+  // Screen readers and tooltips take the card's name and description from these.
+  platform::ControlSetElemPurpose(CardTemplate, kNameElement, platform::ElementPurpose::Name);
+  platform::ControlSetElemPurpose(CardTemplate, kDescriptionElement,
+                                  platform::ElementPurpose::Description);
+}
+
+std::shared_ptr<CardPanel::Run> CardPanel::StartRun(const Text& role) {
+  auto run = std::make_shared<Run>();
+  run->number = runs_.Next();
+  run->data = data_;
+  run->role = role;
+  run->service = service_;
+  run->memory = memory_;
+  run->fits = currentFits();
+  run_ = run;
+  busy_ = true;
+  // The superseded run's counts go at once; this run shows its own.
+  ShowProgress({});
+  return run;
+}
+
+void CardPanel::PrefetchStartup(const Text& role) {
+  startupRun_ = StartRun(role);
+  startupLoads_.clear();
+  // The frame and the cards are loaded side by side in the background, in
+  // the order they show.
+  for (int k = 0; k < kLoadCount; ++k)
+    startupLoads_.push_back(work_.Compute(WorkLane::Decode, kVisiblePriority,
+                                          [run = startupRun_, store = &store_, k] {
+                                            if (k > 0) return LoadCardOfRun(*run, k, store);
+                                            CardValue frame;
+                                            frame.picture = LoadFramePicture(run->data, run->fits.frame, store);
+                                            return frame;
+                                          }));
+}
+
+void CardPanel::FillCardsAtStartup(const Text& role) {
+  if (!startupRun_ || startupRun_ != run_ || startupRun_->role != role ||
+      !runs_.IsCurrent(startupRun_->number))
+    PrefetchStartup(role);
+  const std::shared_ptr<Run> run = std::move(startupRun_);
+  std::vector<QFuture<CardValue>> loading = std::move(startupLoads_);
+  startupRun_.reset();
+  startupLoads_.clear();
+  // Each card is shown here as soon as it is loaded, while the next ones load.
+  // A stopped background (the program ending) gives no results: the cards
+  // are then loaded here.
+  const auto take = [&](int k) {
+    QFuture<CardValue>& future = loading[static_cast<std::size_t>(k)];
+    future.waitForFinished();
+    if (future.resultCount() > 0) return future.takeResult();
+    if (k > 0) return LoadCardOfRun(*run, k, &store_);
+    CardValue frame;
+    frame.picture = LoadFramePicture(run->data, run->fits.frame, &store_);
+    return frame;
+  };
+  run->frame = take(0).picture;
+  run->listReset = true;
+  for (int n = 1; n <= kCardCount && runs_.IsCurrent(run->number); ++n) ShowCardOfRun(*run, take(n));
+  run->nextCard = kCardCount + 1;
+  StartTranslations(run);
+}
+
+void CardPanel::ReloadCards(const Text& role) {
+  const std::shared_ptr<Run> run = StartRun(role);
+  const std::uint64_t number = run->number;
+  for (int k = 0; k < kLoadCount; ++k)
+    work_.Run(WorkLane::Decode, k == 0 ? kVisiblePriority : kNormalPriority,
+              [this, owner = GuardOf(this), &work = work_, runs = runs_, run, number, k, store = &store_] {
+                // Superseded before its turn: dropped unread.
+                if (!runs.IsCurrent(number)) return;
+                CardValue value;
+                if (k > 0) {
+                  value = LoadCardOfRun(*run, k, store);
+                } else {
+                  value.picture = LoadFramePicture(run->data, run->fits.frame, store);
+                }
+                work.Post(owner, [this, run, k, value = std::move(value)]() mutable {
+                  LoadedInRun(run, k, std::move(value));
+                });
+              });
+}
+
+void CardPanel::Supersede() {
+  runs_.Supersede();
+  run_.reset();
+  ShowProgress({});
+  if (busy_) Settle();
+}
+
+void CardPanel::LoadedInRun(const std::shared_ptr<Run>& run, int k, CardValue value) {
+  if (!runs_.IsCurrent(run->number) || run_ != run) return;
+  run->arrived[static_cast<std::size_t>(k)] = std::move(value);
+  ScheduleShowing(run);
+}
+
+// Cards are shown one an event, so that painting and input go on between
+// them however many have arrived at once.
+void CardPanel::ScheduleShowing(const std::shared_ptr<Run>& run) {
+  if (run->showScheduled) return;
+  run->showScheduled = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, run] {
+        run->showScheduled = false;
+        ShowNextOf(run);
+      },
+      Qt::QueuedConnection);
+}
+
+void CardPanel::ShowNextOf(const std::shared_ptr<Run>& run) {
+  if (!runs_.IsCurrent(run->number) || run_ != run) return;
+  if (!run->listReset) {
+    if (!run->arrived[0]) return;
+    run->frame = run->arrived[0]->picture;
+    run->arrived[0].reset();
+    // The previous cards' texts and pictures are released in the
+    // background, not here, but ahead of this run's card loads: behind
+    // them, a role of megabyte texts would be held twice until the new one
+    // had loaded.
+    auto previous = std::make_shared<platform::ItemLeftovers>();
+    platform::DeleteItem_IcoListboxEx(parts_.cardList, -1, 1, previous.get());
+    platform::InsertItem_IcoListboxEx(parts_.cardList, std::nullopt, kCardCount);
+    auto previousCards = std::make_shared<std::vector<std::optional<ShownCard>>>(
+        std::exchange(shown_, std::vector<std::optional<ShownCard>>(kCardCount)));
+    work_.Run(WorkLane::Decode, kVisiblePriority,
+              [previous = std::move(previous), previousCards = std::move(previousCards)]() mutable {
+                previous.reset();
+                previousCards.reset();
+              });
+    run->listReset = true;
+    emit cardsReplaced();
+  } else {
+    auto& slot = run->arrived[static_cast<std::size_t>(run->nextCard)];
+    if (!slot) return;
+    CardValue card = std::move(*slot);
+    slot.reset();
+    ++run->nextCard;
+    ShowCardOfRun(*run, std::move(card));
+    if (run->nextCard > kCardCount) {
+      StartTranslations(run);
+      return;
+    }
+  }
+  if (run->arrived[static_cast<std::size_t>(run->nextCard)]) ScheduleShowing(run);
+}
+
+void CardPanel::ShowCardOfRun(Run& run, CardValue card) {
+  const int item = card.number - 1;
+  platform::ControlSetElemData_Imsge(CardTemplate, item, kCardPictureElement, card.picture);
+  platform::ControlSetElemData_Imsge(CardTemplate, item, kFrameElement, run.frame);
+  platform::ControlSetElemData_Text(CardTemplate, item, kNameElement, card.name, kNameColour);
+  SetDescription(item, card.description);
+  if (card.translationPending) run.pending.push_back(card.number);
+  auto& shown = shown_[static_cast<std::size_t>(item)];
+  shown = ShownCard{run.role,
+                    card.number,
+                    CardFilesIn(run.data.configuration, run.role, card.number).picture,
+                    std::move(card.name),
+                    std::move(card.description),
+                    std::move(card.source),
+                    card.remembered           ? DescriptionOrigin::Translated
+                    : card.translationPending ? DescriptionOrigin::Pending
+                                              : DescriptionOrigin::Stored};
+  emit cardChanged(item);
+  if (card.remembered) emit translationReceived(run.role, shown->number, shown->description);
+}
+
+void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
+  if (!runs_.IsCurrent(run->number)) return;
+  run->progress = {0, 0, static_cast<int>(run->pending.size())};
+  ShowProgress(run->progress);
+  if (run->pending.empty()) {
+    Settle();
+    return;
+  }
+  const std::uint64_t number = run->number;
+  work_.Run(WorkLane::Network, kNormalPriority, [this, owner = GuardOf(this), &work = work_, runs = runs_, run, number] {
+    // Once another role is chosen this run's answers are never shown: a
+    // request under way is given up rather than held open to a silent
+    // service for its whole time-out, with its form and its thread.
+    const platform::AbandonWhen leftBehind([&runs, number] { return !runs.IsCurrent(number); });
+    for (int m : run->pending) {
+      Text source = ReadText(CardFilesIn(run->data.configuration, run->role, m).description);
+      if (!runs.IsCurrent(number)) return;  // no request for a superseded run
+      const Text url = run->service->Url();
+      // A text kept since this run began (a card before with the same text)
+      // is not asked for again.
+      std::optional<Text> kept =
+          run->memory && run->memory->enabled() ? run->memory->Recall(url, source) : std::nullopt;
+      Text translated = kept ? std::move(*kept) : TranslateDescription(url, source);
+      const bool failed = translated.empty() && !source.empty();
+      if (!failed && !kept && run->memory) run->memory->Keep(url, source, translated);
+      // The next request waits until this translation is shown: a selection
+      // made meanwhile then stops the run before it asks again.
+      if (!work.PostAndWait(owner, [&] {
+            TranslationArrived(*run, m, std::move(translated), std::move(source), failed);
+          }))
+        return;
+    }
+  });
+}
+
+void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text source,
+                                   bool failed) {
+  if (!runs_.IsCurrent(run.number)) return;
+  ++(failed ? run.progress.failed : run.progress.done);
+  const int item = number - 1;
+  if (!failed) {
+    SetDescription(item, translated);
+    const Text* received = &translated;
+    if (auto& card = shown_[static_cast<std::size_t>(item)]) {
+      // The untranslated text it replaces may be megabytes: released in the
+      // background.
+      auto replaced = std::make_shared<Text>(std::exchange(card->description, std::move(translated)));
+      work_.Run(WorkLane::Decode, kNormalPriority, [replaced = std::move(replaced)]() mutable { replaced.reset(); });
+      card->source = std::move(source);
+      card->origin = DescriptionOrigin::Translated;
+      received = &card->description;
+    }
+    emit translationReceived(run.role, number, *received);
+  } else if (auto& card = shown_[static_cast<std::size_t>(item)]) {
+    card->origin = DescriptionOrigin::Failed;
+  }
+  ShowProgress(run.progress);
+  emit cardChanged(item);
+  if (run.progress.done + run.progress.failed >= run.progress.total) Settle();
+}
+
+const ShownCard* CardPanel::shownCard(int row) const {
+  if (row < 0 || row >= kCardCount) return nullptr;
+  const auto& card = shown_[static_cast<std::size_t>(row)];
+  return card ? &*card : nullptr;
+}
+
+void CardPanel::ShowProgress(const TranslationProgress& progress) {
+  if (parts_.band) parts_.band->setStatusText(TranslationProgressText(progress));
+}
+
+void CardPanel::Settle() {
+  busy_ = false;
+  emit settled();
+}
+
+}  // namespace cb

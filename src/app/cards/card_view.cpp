@@ -1,0 +1,321 @@
+#include "app/cards/card_view.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QPointer>
+#include <QPromise>
+#include <QScreen>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <memory>
+#include <vector>
+
+#include "base/concat.h"
+#include "files/read_file.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/qt_text.h"
+
+namespace cb {
+namespace {
+
+// A picture smaller than the view's box is drawn larger, at most this many
+// times its own size.
+constexpr int kMostEnlarged = 3;
+
+// A line longer than this many UTF-16 units is shown as several blocks:
+// QPlainTextEdit lays a block out whole, and one line of megabytes takes it
+// many seconds (a 10 MB one-line text: 20 s to set, 14 s more to paint; cut
+// into 4096-unit blocks, 0.2 s).
+constexpr qsizetype kBlockLength = 4096;
+// Block state of a block that continues the previous block's line.
+constexpr int kContinuedLine = 1;
+
+QRect AvailableArea(const QWidget& widget) {
+  const QScreen* screen = widget.screen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+}
+
+// The box the card picture is drawn in: part of the screen's available area.
+QSize PictureBox(const QWidget& widget) {
+  const QRect area = AvailableArea(widget);
+  return {area.width() * 2 / 5, area.height() * 3 / 5};
+}
+
+// Reads and decodes the picture for the box at the screen's ratio, enlarged
+// once here when it is smaller, so painting never scales it. Runs on a
+// worker; touches no widget.
+QImage DecodeForView(const Text& path, QSize box, qreal ratio) {
+  const platform::Picture decoded =
+      platform::LoadImageEx(ReadWholeFile(path), platform::PictureFit{box, ratio, Qt::KeepAspectRatio});
+  if (!decoded) return {};
+  QImage image = *decoded;
+  const QSize own = (QSizeF(image.size()) / ratio).toSize();
+  const QSize shown = own.scaled(box.boundedTo(own * kMostEnlarged), Qt::KeepAspectRatio);
+  if (shown.width() > own.width()) {
+    image = image.scaled(shown * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.setDevicePixelRatio(ratio);
+  }
+  return image;
+}
+
+// The text with every line break ("\r\n", "\r", "\n") as a block separator
+// and every line longer than kBlockLength cut into blocks, after a space where
+// one lies in the block's second half. `continued` receives the numbers of
+// the blocks that continue a line.
+QString CutIntoBlocks(const QString& text, std::vector<int>& continued) {
+  const QStringView all(text);
+  const qsizetype size = all.size();
+  QString blocks;
+  blocks.reserve(size + size / kBlockLength + 1);
+  int block = 0;
+  qsizetype lineStart = 0;
+  while (true) {
+    qsizetype lineEnd = lineStart;
+    while (lineEnd < size && all[lineEnd] != u'\n' && all[lineEnd] != u'\r') ++lineEnd;
+    qsizetype at = lineStart;
+    while (lineEnd - at > kBlockLength) {
+      const qsizetype space = all.mid(at + kBlockLength / 2, kBlockLength / 2).lastIndexOf(u' ');
+      const qsizetype cut = space >= 0 ? at + kBlockLength / 2 + space + 1
+                                       : platform::WholeCharacterCut(all, at + kBlockLength);
+      blocks += all.mid(at, cut - at);
+      blocks += QChar::ParagraphSeparator;
+      continued.push_back(++block);
+      at = cut;
+    }
+    blocks += all.mid(at, lineEnd - at);
+    if (lineEnd == size) break;
+    const bool crlf = all[lineEnd] == u'\r' && lineEnd + 1 < size && all[lineEnd + 1] == u'\n';
+    lineStart = lineEnd + (crlf ? 2 : 1);
+    blocks += QChar::ParagraphSeparator;
+    ++block;
+  }
+  return blocks;
+}
+
+}  // namespace
+
+// A read-only, selectable text of any length. Long lines are held as several
+// blocks (see kBlockLength); copying joins them again, so what is copied is
+// the text itself with "\n" line ends.
+class WholeTextView : public QPlainTextEdit {
+ public:
+  explicit WholeTextView(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
+
+  void setWholeText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    std::vector<int> continued;
+    setPlainText(CutIntoBlocks(text, continued));
+    for (int number : continued) document()->findBlockByNumber(number).setUserState(kContinuedLine);
+  }
+
+  // The whole text as shown, its blocks joined the way copying joins them.
+  QString shownText() const { return TextBetween(0, document()->characterCount() - 1); }
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor cursor = textCursor();
+    auto* mime = new QMimeData;
+    mime->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    return mime;
+  }
+
+ private:
+  // The document's characters in [from, to): a block separator inside the
+  // range is "\n", or nothing before a block that continues a line.
+  QString TextBetween(int from, int to) const {
+    QString text;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+      const int start = block.position();
+      const int separator = start + block.length() - 1;
+      const int first = std::max(from, start);
+      const int last = std::min(to, separator);
+      if (last > first) text += block.text().mid(first - start, last - first);
+      const QTextBlock next = block.next();
+      if (separator < to && next.isValid() && next.userState() != kContinuedLine) text += u'\n';
+    }
+    return text;
+  }
+
+  QString text_;
+};
+
+CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work, bool itemsBehind)
+    : QDialog(&parent),
+      parent_(parent),
+      cards_(cards),
+      work_(work),
+      itemsBehind_(itemsBehind),
+      pictureLabel_(new QLabel(this)),
+      nameLabel_(new QLabel(this)),
+      descriptionHeading_(new QLabel(QStringLiteral("中文"), this)),
+      sourceHeading_(new QLabel(QStringLiteral("英文原文"), this)),
+      descriptionText_(new WholeTextView(this)),
+      sourceText_(new WholeTextView(this)) {
+  setObjectName(QStringLiteral("cardView"));
+  pictureLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  nameLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  nameLabel_->setWordWrap(true);
+  QFont nameFont = nameLabel_->font();
+  nameFont.setBold(true);
+  nameFont.setPointSizeF(nameFont.pointSizeF() * 1.5);
+  nameLabel_->setFont(nameFont);
+  descriptionText_->setAccessibleName(QStringLiteral("描述"));
+  sourceText_->setAccessibleName(QStringLiteral("英文原文"));
+
+  auto* description = new QVBoxLayout;
+  description->addWidget(descriptionHeading_);
+  description->addWidget(descriptionText_);
+  auto* source = new QVBoxLayout;
+  source->addWidget(sourceHeading_);
+  source->addWidget(sourceText_);
+  auto* texts = new QHBoxLayout;
+  texts->addLayout(description);
+  texts->addLayout(source);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* right = new QVBoxLayout;
+  right->addWidget(nameLabel_);
+  right->addLayout(texts, 1);
+  right->addWidget(buttons);
+  auto* whole = new QHBoxLayout(this);
+  whole->addWidget(pictureLabel_, 0, Qt::AlignTop);
+  whole->addLayout(right, 1);
+
+  connect(&watcher_, &QFutureWatcher<QImage>::finished, this, &CardView::showPicture);
+}
+
+CardView::~CardView() = default;
+
+void CardView::showCard(int row) {
+  row_ = row;
+  if (const ShownCard* card = itemsBehind_ ? nullptr : cards_.shownCard(row)) role_ = card->role;
+  loadPicture();
+  showItem();
+  if (!placed_) {
+    const QRect area = AvailableArea(parent_);
+    resize(QSize(area.width() * 4 / 5, area.height() * 3 / 4).boundedTo(QSize(1400, 900)));
+    placed_ = true;
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void CardView::roleChosen(const Text& role) {
+  itemsBehind_ = true;
+  role_ = role;
+  if (!isVisible()) return;
+  loadPicture();
+  showItem();
+}
+
+void CardView::itemsReplaced() {
+  itemsBehind_ = false;
+  if (isVisible()) showItem();
+}
+
+void CardView::itemsChanged(int first, int last) {
+  if (isVisible() && !itemsBehind_ && row_ >= first && row_ <= last) showItem();
+}
+
+QString CardView::name() const { return nameLabel_->text(); }
+
+QString CardView::description() const { return descriptionText_->shownText(); }
+
+QString CardView::source() const { return showsSource_ ? sourceText_->shownText() : QString(); }
+
+void CardView::done(int result) {
+  QDialog::done(result);
+  // Nothing of a closed view stays in memory or shows when it opens again.
+  watcher_.setFuture(QFuture<QImage>());
+  pictureLoading_ = false;
+  picture_ = QImage();
+  pictureLabel_->clear();
+  descriptionText_->setWholeText(QString());
+  sourceText_->setWholeText(QString());
+}
+
+// The picture, decoded in the background; the old card's picture goes at
+// once.
+void CardView::loadPicture() {
+  picture_ = QImage();
+  pictureLabel_->clear();
+  const Text path = CardFilesIn(cards_.data().configuration, role_, row_ + 1).picture;
+  const QSize box = PictureBox(parent_);
+  const qreal ratio = devicePixelRatioF();
+  watcher_.setFuture(work_.Compute(WorkLane::Decode, kVisiblePriority,
+                                   [path, box, ratio] { return DecodeForView(path, box, ratio); }));
+  pictureLoading_ = true;
+}
+
+// The item's name and description; until a selection's reload has replaced
+// the items, nothing (they still hold the previous role's cards).
+void CardView::showItem() {
+  const ShownCard* card = itemsBehind_ ? nullptr : cards_.shownCard(row_);
+  const QString name = card ? platform::ToQString(card->name) : QString();
+  const QString description = card ? platform::ToQString(card->description) : QString();
+  nameLabel_->setText(name);
+  const QString role = platform::ToQString(role_);
+  setWindowTitle(name.isEmpty() ? role : QStringLiteral("%1 · %2").arg(role, name));
+  descriptionText_->setWholeText(description);
+  // The source stands beside a translation or a stored Chinese text, never
+  // beside itself (a translation pending or failed).
+  const QString source = card && (card->origin == DescriptionOrigin::Stored ||
+                                  card->origin == DescriptionOrigin::Translated)
+                             ? platform::ToQString(card->source)
+                             : QString();
+  showsSource_ = !source.isEmpty() && source != description;
+  sourceText_->setWholeText(showsSource_ ? source : QString());
+  descriptionHeading_->setVisible(showsSource_);
+  sourceHeading_->setVisible(showsSource_);
+  sourceText_->setVisible(showsSource_);
+}
+
+void CardView::showPicture() {
+  const QFuture<QImage> future = watcher_.future();
+  pictureLoading_ = false;
+  picture_ = future.resultCount() > 0 ? future.result() : QImage();
+  if (picture_.isNull()) {
+    pictureLabel_->clear();
+  } else {
+    pictureLabel_->setPixmap(QPixmap::fromImage(picture_));
+  }
+  emit pictureLoaded();
+}
+
+CardViewHost::CardViewHost(QWidget& parent, platform::IcoListboxEx* cardList,
+                           const CardPanel& cards, BackgroundWork& work)
+    : QObject(&parent), parent_(parent), cards_(cards), work_(work) {
+  connect(cardList, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { open(index.row()); });
+  connect(&cards, &CardPanel::cardsReplaced, this, [this] {
+    itemsBehind_ = false;
+    if (view_) view_->itemsReplaced();
+  });
+  connect(&cards, &CardPanel::cardChanged, this, [this](int row) {
+    if (view_) view_->itemsChanged(row, row);
+  });
+}
+
+void CardViewHost::open(int row) {
+  if (!view_) view_ = new CardView(parent_, cards_, work_, itemsBehind_);
+  view_->showCard(row);
+}
+
+void CardViewHost::roleChosen(const Text& role) {
+  itemsBehind_ = true;
+  if (view_) view_->roleChosen(role);
+}
+
+}  // namespace cb

@@ -1,0 +1,118 @@
+// The card view: one card of CardList read whole. A double-click or Enter on
+// a card opens it beside the main window: the card picture larger, the name
+// and the whole description, selectable and copyable, with the English
+// source beside a Chinese text that was translated or stored after "#FUGE#".
+// It takes the card as the card panel shows it; only the picture is read
+// again, larger.
+//
+// The view follows its card. When the item changes (a translation arrives)
+// it shows the new values; when a role selection replaces the items it moves
+// to the same card of the new role and shows nothing of the new role's card
+// until the new items are in the list, so it never shows the old role's.
+#pragma once
+
+#include <QDialog>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QPointer>
+
+#include "app/work/background_work.h"
+#include "app/cards/card_panel.h"
+#include "base/types.h"
+#include "platform/ui/ico_listbox_ex.h"
+
+class QLabel;
+
+namespace cb {
+
+class WholeTextView;
+
+class CardView : public QDialog {
+  Q_OBJECT
+
+ public:
+  // A hidden view over the card panel's cards, beside `parent`. itemsBehind:
+  // a role selection is still waiting for its reload to replace the items.
+  CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work, bool itemsBehind);
+  ~CardView() override;
+
+  // Shows item `row` (0-based) of CardList, card row + 1 of the role shown,
+  // and brings the view to the front.
+  void showCard(int row);
+
+  // A role was selected: the items still hold the previous role's cards
+  // until the reload replaces them.
+  void roleChosen(const Text& role);
+  // The list's items were removed, inserted or reset.
+  void itemsReplaced();
+  // Items first..last changed.
+  void itemsChanged(int first, int last);
+
+  // What the view shows.
+  int cardRow() const { return row_; }
+  const Text& role() const { return role_; }
+  QString name() const;
+  QString description() const;
+  // The English source, empty when none stands beside the description.
+  QString source() const;
+  bool showsSource() const { return showsSource_; }
+  // The picture as decoded for the view; null while loading or without one.
+  QImage picture() const { return picture_; }
+  bool pictureLoading() const { return pictureLoading_; }
+
+ signals:
+  // The picture of the card finished loading (it may be empty).
+  void pictureLoaded();
+
+ public slots:
+  // Closing (Esc, the close button, the window's own close) empties the view.
+  void done(int result) override;
+
+ private:
+  void loadPicture();
+  void showItem();
+  void showPicture();
+
+  QWidget& parent_;
+  const CardPanel& cards_;
+  BackgroundWork& work_;
+  Text role_;
+  int row_ = -1;
+  bool itemsBehind_ = false;
+  bool placed_ = false;
+  bool showsSource_ = false;
+  bool pictureLoading_ = false;
+  QImage picture_;
+  QFutureWatcher<QImage> watcher_;
+
+  QLabel* pictureLabel_;
+  QLabel* nameLabel_;
+  QLabel* descriptionHeading_;
+  QLabel* sourceHeading_;
+  WholeTextView* descriptionText_;
+  WholeTextView* sourceText_;
+};
+
+// Opens the card view when CardList activates a card (double-click, Enter
+// or the card's menu) and keeps it informed of role selections and of the
+// card panel's changes. The view is made on first use.
+class CardViewHost : public QObject {
+ public:
+  CardViewHost(QWidget& parent, platform::IcoListboxEx* cardList, const CardPanel& cards,
+               BackgroundWork& work);
+
+  // Opens the view on item `row`.
+  void open(int row);
+  // A role was selected; its reload has not yet replaced the items.
+  void roleChosen(const Text& role);
+  CardView* view() const { return view_; }
+
+ private:
+  QWidget& parent_;
+  const CardPanel& cards_;
+  BackgroundWork& work_;
+  QPointer<CardView> view_;
+  bool itemsBehind_ = false;
+};
+
+}  // namespace cb

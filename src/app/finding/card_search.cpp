@@ -1,0 +1,315 @@
+#include "app/finding/card_search.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "app/finding/search_result_delegate.h"
+#include "app/finding/search_results.h"
+#include "files/path_title.h"
+#include "platform/ui/qt_text.h"
+#include "search/load/role_reader.h"
+
+namespace cb {
+namespace {
+
+constexpr int kFieldHeight = 28;
+constexpr int kRowsShown = 6;
+// Roles read by one piece of background work before the next is queued.
+constexpr int kRolesPerPiece = 16;
+
+}  // namespace
+
+
+namespace {
+
+// What a result row shows, from the role list and the index it was found in.
+SearchResults::Texts TextsOfRow(const search::SearchRow& row, const platform::IcoListboxEx& roleList,
+                                const search::SearchIndex& index) {
+  SearchResults::Texts texts;
+  const platform::IconItem* item = roleList.item(row.role);
+  texts.title = item ? item->title : QString();
+  if (row.card > 0) {
+    texts.card = QStringLiteral(" · 卡牌 %1 ").arg(row.card);
+    texts.name = platform::ToQString(index.CardName(row.role, row.card));
+  }
+  if (!row.snippet.empty()) {
+    const std::string_view bytes = row.snippet.bytes();
+    const auto piece = [&](std::size_t from, std::size_t length) {
+      return platform::ToQString(Text(bytes.substr(std::min(from, bytes.size()), length)));
+    };
+    const auto offset = static_cast<std::size_t>(std::max(0, row.matchOffset));
+    const auto length = static_cast<std::size_t>(std::max(0, row.matchLength));
+    texts.before = piece(0, offset);
+    texts.match = piece(offset, length);
+    texts.after = piece(offset + length, std::string_view::npos);
+  }
+  return texts;
+}
+
+}  // namespace
+
+CardSearch::CardSearch(QWidget* parent, BackgroundWork& work, const platform::IcoListboxEx* roleList)
+    : QWidget(parent),
+      work_(work),
+      roleList_(roleList),
+      index_(std::make_shared<search::SearchIndex>()) {
+  setObjectName(QStringLiteral("cardSearch"));
+  setAutoFillBackground(true);
+  hide();
+}
+
+// The field and the results are made when the bar is first wanted: the index
+// is read at every start, the bar is opened in few.
+void CardSearch::MakeBar() {
+  if (field_) return;
+  field_ = new QLineEdit(this);
+  progress_ = new QLabel(this);
+  results_ = new QListView(this);
+  model_ = new SearchResults(this, [this](const search::SearchRow& row) { return TextsOfRow(row, *roleList_, *index_); });
+  field_->setPlaceholderText(QStringLiteral("查找卡牌：名称、描述或角色（n: 名称  d: 描述  r: 角色）"));
+  field_->setClearButtonEnabled(true);
+  field_->setFixedHeight(kFieldHeight);
+  field_->setAccessibleName(QStringLiteral("查找卡牌"));
+  results_->setModel(model_);
+  results_->setItemDelegate(new ResultDelegate(*model_, results_));
+  results_->setUniformItemSizes(true);
+  results_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  results_->setFixedHeight(kResultRowHeight * kRowsShown + 2 * results_->frameWidth());
+  results_->setAccessibleName(QStringLiteral("查找结果"));
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(0, 0, 0, 0);
+  top->addWidget(field_, 1);
+  top->addWidget(progress_);
+  auto* whole = new QVBoxLayout(this);
+  whole->setContentsMargins(4, 4, 4, 4);
+  whole->setSpacing(4);
+  whole->addLayout(top);
+  whole->addWidget(results_);
+  connect(field_, &QLineEdit::textChanged, this, [this] { Search(); });
+  connect(results_, &QAbstractItemView::activated, this,
+          [this](const QModelIndex& index) { activate(index.row()); });
+  connect(results_, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& index) { activate(index.row()); });
+  field_->installEventFilter(this);
+  results_->installEventFilter(this);
+  ShowProgress();
+}
+
+CardSearch::~CardSearch() {
+  builds_.Supersede();
+  queries_.Supersede();
+}
+
+int CardSearch::barHeight() const { return field_ ? sizeHint().height() : 0; }
+
+void CardSearch::open() {
+  MakeBar();
+  const bool wasOpen = isVisible();
+  show();
+  raise();
+  field_->setFocus();
+  field_->selectAll();
+  if (!std::exchange(warmedUp_, true)) {
+    // After the bar's own first paint, before anything is typed.
+    QTimer::singleShot(0, this, [this] { ResultDelegate::WarmUp(results_->font(), results_->devicePixelRatioF()); });
+  }
+  if (!wasOpen) emit openedOrClosed();
+}
+
+void CardSearch::close() {
+  if (!isVisible()) return;
+  hide();
+  emit openedOrClosed();
+}
+
+void CardSearch::Rebuild(const std::vector<Text>& roleFolders) {
+  Reset(roleFolders);
+  StartReading();
+}
+
+void CardSearch::Reset(const std::vector<Text>& roleFolders) {
+  builds_.Next();
+  index_ = std::make_shared<search::SearchIndex>();
+  roleByTitle_.clear();
+  indexed_ = 0;
+  total_ = static_cast<int>(roleFolders.size());
+  auto roles = std::make_shared<std::vector<RoleToRead>>();
+  roles->reserve(roleFolders.size());
+  for (int k = 0; k < total_; ++k) {
+    const Text& folder = roleFolders[static_cast<std::size_t>(k)];
+    roles->push_back({folder, PathTitle(folder)});
+    roleByTitle_.emplace(roles->back().title.bytes(), k);
+  }
+  unread_ = std::move(roles);
+  if (model_) model_->ForgetIcons();
+  ShowProgress();
+  if (field_ && !field_->text().isEmpty()) Search();
+}
+
+void CardSearch::StartReading() {
+  if (!unread_) return;
+  const std::uint64_t build = builds_.Latest();
+  ReadRolesFrom(work_, GuardOf(this), builds_, build, index_, std::exchange(unread_, nullptr), 0,
+                [this, build](int end) { RolesIndexed(build, end); });
+}
+
+// Names and descriptions only, after everything the user sees (the lowest
+// priority of the decode lane), a few roles at a time one after another: the
+// index never takes more than one worker from the pictures, and a stop waits
+// for a few roles at most.
+void CardSearch::ReadRolesFrom(BackgroundWork& work, const WorkOwner& owner, const WorkRun& builds,
+                               std::uint64_t build, std::shared_ptr<search::SearchIndex> index,
+                               std::shared_ptr<const std::vector<RoleToRead>> roles, int first,
+                               std::function<void(int end)> indexed) {
+  const int total = static_cast<int>(roles->size());
+  if (first >= total) return;
+  work.Run(WorkLane::Decode, kLaterPriority - 1,
+           [&work, owner, builds, build, index, roles, first, total, indexed = std::move(indexed)] {
+             const int end = std::min(total, first + kRolesPerPiece);
+             for (int k = first; k < end; ++k) {
+               if (!builds.IsCurrent(build)) return;
+               const RoleToRead& role = (*roles)[static_cast<std::size_t>(k)];
+               index->SetRole(k, search::ReadRoleBlock(role.folder, role.title));
+             }
+             work.Post(owner, [indexed, end] { indexed(end); });
+             ReadRolesFrom(work, owner, builds, build, index, roles, end, indexed);
+           });
+}
+
+void CardSearch::RolesIndexed(std::uint64_t build, int count) {
+  if (!builds_.IsCurrent(build)) return;
+  indexed_ = count;
+  ShowProgress();
+  emit indexGrew();
+  // Results from the roles read so far.
+  if (field_ && !field_->text().isEmpty()) Search();
+}
+
+void CardSearch::AddReceived(const Text& role, int number, const Text& translation) {
+  const auto found = roleByTitle_.find(role.bytes());
+  if (found == roleByTitle_.end()) return;
+  index_->SetReceivedTranslation(found->second, number, translation);
+}
+
+void CardSearch::ShowProgress() {
+  if (!progress_) return;
+  progress_->setText(indexed_ < total_ ? QStringLiteral("已索引 %1/%2").arg(indexed_).arg(total_) : QString());
+  progress_->setVisible(indexed_ < total_);
+}
+
+QString CardSearch::progressText() const {
+  return progress_ && progress_->isVisible() ? progress_->text() : QString();
+}
+
+void CardSearch::setQuery(const QString& query) {
+  MakeBar();
+  field_->setText(query);
+}
+
+QString CardSearch::query() const { return field_ ? field_->text() : QString(); }
+
+QListView* CardSearch::resultsView() {
+  MakeBar();
+  return results_;
+}
+
+QLineEdit* CardSearch::field() {
+  MakeBar();
+  return field_;
+}
+
+std::vector<search::SearchRow> CardSearch::rows() const {
+  std::vector<search::SearchRow> rows;
+  if (!model_) return rows;
+  for (const auto& shown : model_->rows()) rows.push_back(shown.row);
+  return rows;
+}
+
+// The index is searched on a worker, at the priority of what the user sees,
+// so that a keystroke costs the window's thread only the rows shown; a
+// newer keystroke supersedes a search not yet started, and a superseded
+// one's rows are not shown.
+void CardSearch::Search() {
+  const std::uint64_t query = queries_.Next();
+  activateWhenFound_ = false;
+  searching_ = true;
+  work_.Run(WorkLane::Decode, kVisiblePriority,
+            [this, owner = GuardOf(this), &work = work_, queries = queries_, query,
+             text = platform::FromQString(field_->text()), index = index_] {
+              if (!queries.IsCurrent(query)) return;
+              std::vector<search::SearchRow> found = index->Search(text);
+              work.Post(owner, [this, query, found = std::move(found)]() mutable { ShowFound(query, std::move(found)); });
+            });
+}
+
+void CardSearch::ShowFound(std::uint64_t query, std::vector<search::SearchRow> found) {
+  if (!queries_.IsCurrent(query)) return;
+  searching_ = false;
+  std::vector<SearchResults::Shown> shown;
+  shown.reserve(found.size());
+  for (search::SearchRow& row : found) {
+    const platform::IconItem* item = roleList_->item(row.role);
+    shown.push_back({std::move(row), item ? item->picture : platform::Picture(), std::nullopt});
+  }
+  model_->Replace(std::move(shown));
+  if (model_->rowCount({}) > 0) results_->setCurrentIndex(model_->index(0));
+  emit resultsShown();
+  if (std::exchange(activateWhenFound_, false)) activate(0);
+}
+
+void CardSearch::activate(int row) {
+  if (!model_) return;
+  const auto& rows = model_->rows();
+  if (row < 0 || row >= static_cast<int>(rows.size())) return;
+  const search::SearchRow& chosenRow = rows[static_cast<std::size_t>(row)].row;
+  emit chosen(chosenRow.role, chosenRow.card);
+}
+
+bool CardSearch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Escape) {
+    close();
+    return true;
+  }
+  if (watched == field_) {
+    const int count = model_->rowCount({});
+    const int current = results_->currentIndex().isValid() ? results_->currentIndex().row() : -1;
+    switch (key->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        // Enter while the rows for what was typed are still coming takes
+        // the best of those, not of the rows shown.
+        if (searching_) {
+          activateWhenFound_ = true;
+        } else {
+          activate(current >= 0 ? current : 0);
+        }
+        return true;
+      case Qt::Key_Down:
+        if (count > 0) results_->setCurrentIndex(model_->index(std::min(count - 1, current + 1)));
+        return true;
+      case Qt::Key_Up:
+        if (count > 0) results_->setCurrentIndex(model_->index(std::max(0, current - 1)));
+        return true;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace cb

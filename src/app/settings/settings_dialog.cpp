@@ -1,0 +1,122 @@
+#include "app/settings/settings_dialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/settings/service_address.h"
+#include "platform/ui/qt_text.h"
+#include "translate/translate_at.h"
+
+namespace cb {
+namespace {
+
+// The text a check sends: short, and one the service surely translates.
+constexpr const char* kCheckText = "Hello";
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text& serviceUrl,
+                               TranslationMemory* memory)
+    : QDialog(&parent),
+      work_(work),
+      url_(new QLineEdit(platform::ToQString(serviceUrl), this)),
+      check_(new QPushButton(QStringLiteral("检查"), this)),
+      status_(new QLabel(this)),
+      memory_(memory) {
+  setObjectName(QStringLiteral("settingsDialog"));
+  setWindowTitle(QStringLiteral("设置"));
+  url_->setMinimumWidth(480);
+  status_->setWordWrap(true);
+  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* row = new QHBoxLayout;
+  row->addWidget(url_, 1);
+  row->addWidget(check_);
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("翻译服务地址："), row);
+  if (memory_) {
+    remember_ = new QCheckBox(QStringLiteral("记住译文"), this);
+    remember_->setChecked(memory_->enabled());
+    remember_->setToolTip(QStringLiteral("收到的译文保存在本机，再次显示同一段文字时不再询问服务。"));
+    forget_ = new QPushButton(QStringLiteral("清空已记住的译文"), this);
+    auto* memoryRow = new QHBoxLayout;
+    memoryRow->addWidget(remember_);
+    memoryRow->addStretch(1);
+    memoryRow->addWidget(forget_);
+    form->addRow(QString(), memoryRow);
+    connect(forget_, &QPushButton::clicked, this, &SettingsDialog::Forget);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+  auto* whole = new QVBoxLayout(this);
+  whole->addLayout(form);
+  whole->addWidget(status_);
+  whole->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(check_, &QPushButton::clicked, this, &SettingsDialog::Check);
+}
+
+Text SettingsDialog::serviceUrl() const { return platform::FromQString(url_->text().trimmed()); }
+
+QString SettingsDialog::checkResult() const { return status_->text(); }
+
+bool SettingsDialog::remembersTranslations() const { return remember_ && remember_->isChecked(); }
+
+// The files go in the background: many of them are more than a moment.
+void SettingsDialog::Forget() {
+  forget_->setEnabled(false);
+  status_->setText(QStringLiteral("正在清空已记住的译文…"));
+  QPointer<SettingsDialog> self(this);
+  work_.Run(WorkLane::Decode, kVisiblePriority, [self, owner = GuardOf(this), memory = memory_, &work = work_] {
+    memory->Clear();
+    work.Post(owner, [self] {
+      self->forget_->setEnabled(true);
+      self->status_->setText(QStringLiteral("已清空记住的译文。"));
+      emit self->forgotten();
+    });
+  });
+}
+
+bool SettingsDialog::Valid() {
+  const QString problem = ServiceAddressProblem(url_->text().trimmed());
+  if (problem.isEmpty()) return true;
+  status_->setText(problem);
+  return false;
+}
+
+void SettingsDialog::accept() {
+  if (Valid()) QDialog::accept();
+}
+
+void SettingsDialog::Check() {
+  if (!Valid()) {
+    emit checked();
+    return;
+  }
+  const std::uint64_t number = ++checks_;
+  status_->setText(QStringLiteral("正在检查…"));
+  check_->setEnabled(false);
+  QPointer<SettingsDialog> self(this);
+  work_.Run(WorkLane::Network, kVisiblePriority, [self, owner = GuardOf(this), number, url = serviceUrl(), &work = work_] {
+    const Text translated = TranslateTextAt(url, Text(std::string_view(kCheckText)), Text("en"), Text("zh"));
+    work.Post(owner, [self, number, translated] {
+      if (number != self->checks_) return;
+      self->check_->setEnabled(true);
+      self->status_->setText(translated.empty()
+                                 ? QStringLiteral("没有收到译文：服务没有回答，或回答中没有译文。")
+                                 : QStringLiteral("收到译文：“%1” → “%2”")
+                                       .arg(QString::fromLatin1(kCheckText),
+                                            platform::ToQString(translated)));
+      emit self->checked();
+    });
+  });
+}
+
+}  // namespace cb

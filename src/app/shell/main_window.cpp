@@ -1,0 +1,82 @@
+#include "app/shell/main_window.h"
+
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
+#include <cstdio>
+
+#include "ui_main_window.h"
+
+namespace cb {
+namespace {
+
+constexpr int kPlacementMinimised = 2;
+constexpr int kPlacementMaximised = 3;
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()) {
+  ui_->setupUi(this);
+  storedCardTop_ = ui_->CardList->y();
+  storedCardHeight_ = ui_->CardList->height();
+  storedOuterSize_ = size();
+  move(property("storedPosition").toPoint());
+}
+
+MainWindow::~MainWindow() = default;
+
+platform::IcoListboxEx* MainWindow::roleList() const { return ui_->RoleList; }
+platform::IcoListboxEx* MainWindow::cardList() const { return ui_->CardList; }
+platform::WindowEx* MainWindow::frameComponent() const { return ui_->FrameComponent; }
+
+void MainWindow::showInPlacement() {
+  switch (placement) {
+    case kPlacementMaximised: showMaximized(); break;
+    case kPlacementMinimised: showMinimized(); break;
+    default: show(); break;
+  }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  emit resized();
+  FitFrameToStoredSize();
+}
+
+// The form's size is the window's outer size, frame included, as the system
+// the data sets come from stores it. The frame is only known once the window
+// manager has put it around the window, and the stored size only matters in
+// the normal state; a window restored from maximised gets its normal size
+// after the state has changed. So each of these events looks once more,
+// until the window is seen in its normal state at the stored size with a
+// frame around it.
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) FitFrameToStoredSize();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitFrameToStoredSize();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitFrameToStoredSize();
+}
+
+void MainWindow::FitFrameToStoredSize() {
+  if (frameFitted_ || fitQueued_) return;
+  fitQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    fitQueued_ = false;
+    if (frameFitted_ || !isVisible() || size() != storedOuterSize_) return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    frameFitted_ = true;
+    resize(storedOuterSize_ - frame);
+  });
+}
+
+}  // namespace cb

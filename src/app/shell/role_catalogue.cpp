@@ -1,0 +1,215 @@
+#include "app/shell/role_catalogue.h"
+
+#include <QEvent>
+#include <QFuture>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/concat.h"
+#include "files/path_join.h"
+#include "files/path_title.h"
+#include "files/subfolders.h"
+#include "platform/ui/picture.h"
+
+namespace cb {
+namespace {
+
+// Roles whose pictures are in place before the window shows: more than a
+// maximised window's role list shows at once.
+constexpr int kPicturesBeforeShowing = 64;
+const char* const kRolePicturesName = "rolePictures";
+
+platform::Picture LoadRolePicture(const Text& folder, const platform::PictureFit& iconFit,
+                                  CardPictureStore* store) {
+  const Text path = PathJoin(folder, TextConcat(PathTitle(folder), ".jpg"));
+  const auto make = [&](const platform::PictureData& data) { return platform::LoadImageEx(data, iconFit); };
+  return store ? store->GetFile(path, iconFit, make) : CardPictureStore::MakeFromFile(path, make);
+}
+
+// The role pictures of the rows in view and of a screenful either side are
+// decoded, in view first; pictures of rows more than two screenfuls away are
+// given up, so the list holds pictures in proportion to what it shows, not
+// to how many roles there are. Lives as a child of the list until the next
+// fill.
+class RolePictures : public QObject {
+ public:
+  RolePictures(platform::IcoListboxEx* list, std::vector<Text> folders, platform::PictureFit fit,
+               BackgroundWork& work, WorkRun& run, std::uint64_t number, CardPictureStore* store)
+      : QObject(list),
+        list_(list),
+        folders_(std::move(folders)),
+        fit_(fit),
+        work_(work),
+        run_(run),
+        number_(number),
+        store_(store),
+        state_(folders_.size(), State::None),
+        keep_(std::make_shared<Window>()) {
+    setObjectName(QString::fromLatin1(kRolePicturesName));
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &RolePictures::Schedule);
+    viewport_ = list->viewport();
+    viewport_->installEventFilter(this);
+  }
+
+  void MarkShown(int row) { state_[static_cast<std::size_t>(row)] = State::Shown; }
+
+  void Schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+      scheduled_ = false;
+      Update();
+    });
+  }
+
+ private:
+  enum class State : unsigned char { None, Asked, Shown };
+  // The rows whose pictures are kept, read by the workers too.
+  struct Window {
+    std::atomic<int> from{0};
+    std::atomic<int> to{-1};
+    bool Holds(int row) const { return row >= from.load() && row <= to.load(); }
+  };
+
+  // Compared with the viewport kept, not asked of the list: the viewport
+  // still sends events while the list is being destroyed.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == viewport_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+      Schedule();
+    return false;
+  }
+
+  // The first and last rows the viewport shows (first > last: none). Rows run
+  // left to right, then down, so their tops never decrease with the row.
+  std::pair<int, int> RowsInView() const {
+    const int count = static_cast<int>(folders_.size());
+    const int height = list_->viewport()->height();
+    if (count == 0 || height <= 0) return {0, -1};
+    const auto top = [&](int row) { return list_->visualRect(list_->model()->index(row, 0)); };
+    int low = 0, high = count;  // the first row whose bottom is in view or below
+    while (low < high) {
+      const int middle = (low + high) / 2;
+      if (top(middle).bottom() < 0) low = middle + 1; else high = middle;
+    }
+    const int first = low;
+    high = count;  // the first row whose top is below the view
+    while (low < high) {
+      const int middle = (low + high) / 2;
+      if (top(middle).top() < height) low = middle + 1; else high = middle;
+    }
+    return {first, low - 1};
+  }
+
+  void Update() {
+    if (!run_.IsCurrent(number_)) return;
+    const auto [first, last] = RowsInView();
+    if (first > last) return;
+    const int count = static_cast<int>(folders_.size());
+    const int span = last - first + 1;
+    keep_->from = std::max(0, first - 2 * span);
+    keep_->to = std::min(count - 1, last + 2 * span);
+    for (int row = 0; row < count; ++row) {
+      State& state = state_[static_cast<std::size_t>(row)];
+      if (state == State::Shown && !keep_->Holds(row)) {
+        platform::SetItemPicture_IcoListboxEx(list_, row, {});
+        state = State::None;
+      }
+    }
+    for (int row = first; row <= last; ++row) Ask(row, kVisiblePriority);
+    for (int step = 1; step <= span; ++step) {
+      if (last + step < count) Ask(last + step, kNormalPriority);
+      if (first - step >= 0) Ask(first - step, kNormalPriority);
+    }
+  }
+
+  void Ask(int row, int priority) {
+    State& state = state_[static_cast<std::size_t>(row)];
+    if (state != State::None) return;
+    state = State::Asked;
+    work_.Run(WorkLane::Decode, priority,
+              [this, owner = GuardOf(this), row, folder = folders_[static_cast<std::size_t>(row)], fit = fit_,
+               store = store_, keep = keep_, &work = work_, run = run_, number = number_] {
+                if (!run.IsCurrent(number)) return;
+                // Scrolled far away before its turn: not decoded.
+                platform::Picture picture =
+                    keep->Holds(row) ? LoadRolePicture(folder, fit, store) : platform::Picture();
+                // Shown only while this fill is current and its pictures live.
+                work.Post(owner, [this, row, number, run, picture = std::move(picture)] {
+                  if (run.IsCurrent(number)) Arrived(row, picture);
+                });
+              });
+  }
+
+  void Arrived(int row, const platform::Picture& picture) {
+    State& state = state_[static_cast<std::size_t>(row)];
+    if (state != State::Asked) return;
+    if (!keep_->Holds(row)) {
+      state = State::None;
+      return;
+    }
+    platform::SetItemPicture_IcoListboxEx(list_, row, picture);
+    state = State::Shown;
+  }
+
+  platform::IcoListboxEx* list_;
+  QWidget* viewport_ = nullptr;
+  const std::vector<Text> folders_;
+  const platform::PictureFit fit_;
+  BackgroundWork& work_;
+  const WorkRun run_;
+  const std::uint64_t number_;
+  CardPictureStore* store_;
+  std::vector<State> state_;
+  std::shared_ptr<Window> keep_;
+  bool scheduled_ = false;
+};
+
+}  // namespace
+
+std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& configuration,
+                               BackgroundWork& work, WorkRun& run, CardPictureStore* store,
+                               const std::function<void(const std::vector<Text>&)>& beforeWaiting) {
+  delete roleList->findChild<QObject*>(QString::fromLatin1(kRolePicturesName),
+                                       Qt::FindDirectChildrenOnly);
+  TextList paths;
+  ListSubfolders(configuration, paths, {.fullPath = true});
+  const std::vector<Text> folders = paths.items();
+  const int count = static_cast<int>(folders.size());
+  const platform::PictureFit iconFit = roleList->iconFit();
+  const std::uint64_t number = run.Next();
+  // The first pictures are read and decoded side by side in the background,
+  // no larger than the icon they are shown as, and are in place when the
+  // window first shows; the rest follow the view (RolePictures). The items
+  // go in here, in listing order.
+  std::vector<QFuture<platform::Picture>> first;
+  for (int k = 0; k < count && k < kPicturesBeforeShowing; ++k)
+    first.push_back(work.Compute(WorkLane::Decode, kVisiblePriority,
+                                 [folder = folders[static_cast<std::size_t>(k)], iconFit, store] {
+                                   return LoadRolePicture(folder, iconFit, store);
+                                 }));
+  if (beforeWaiting) beforeWaiting(folders);
+  auto* pictures = new RolePictures(roleList, folders, iconFit, work, run, number, store);
+  for (int k = 0; k < count; ++k) {
+    const Text& folder = folders[static_cast<std::size_t>(k)];
+    platform::Picture picture;
+    if (k < kPicturesBeforeShowing) {
+      QFuture<platform::Picture>& future = first[static_cast<std::size_t>(k)];
+      future.waitForFinished();
+      picture = future.resultCount() > 0 ? future.takeResult() : LoadRolePicture(folder, iconFit, store);
+      pictures->MarkShown(k);
+    }
+    platform::InsertItem_IcoListboxEx(roleList, -1, 1, picture, PathTitle(folder));
+    platform::DestroyImageEx(picture);
+  }
+  roleList->setCurrentItem(0);
+  pictures->Schedule();
+  return folders;
+}
+
+}  // namespace cb

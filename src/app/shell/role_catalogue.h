@@ -1,0 +1,29 @@
+// The role catalogue: one RoleList item per folder of "Configuration".
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "app/work/background_work.h"
+#include "app/cards/card_picture_store.h"
+#include "base/types.h"
+#include "platform/ui/ico_listbox_ex.h"
+
+namespace cb {
+
+// Lists the role folders of the configuration folder in the order the
+// folder search gives them (names beginning with "." are not roles), adds
+// one item per role with its picture "<folder>/<title>.jpg" and its title,
+// then makes item 0 current (nothing when the list is empty). The pictures
+// are decoded in the background; the first screenfuls are in place when this
+// returns, the rest reach their items later unless `run` is superseded first.
+// Big role pictures go through the store (null: none). `beforeWaiting` is
+// called with the roles' folders once their first pictures are decoding and
+// before they are waited for (work started there decodes beside them).
+// Returns the roles' folders in list order.
+std::vector<Text> FillRoleList(
+    platform::IcoListboxEx* roleList, const Text& configuration, BackgroundWork& work, WorkRun& run,
+    CardPictureStore* store = nullptr,
+    const std::function<void(const std::vector<Text>& folders)>& beforeWaiting = {});
+
+}  // namespace cb
