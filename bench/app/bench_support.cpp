@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/start_options.h"
+#include "app/shell/start_options.h"
 #include "platform/codepage/codepage.h"
 #include "testing/child_process.h"
 #include "testing/fake_translation_service.h"

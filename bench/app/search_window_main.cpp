@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/card_search.h"
+#include "app/finding/card_search.h"
 #include "bench/app/bench_support.h"
 #include "bench/app/window_probe.h"
 

@@ -12,8 +12,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "app/browser_state.h"
-#include "app/data_folder.h"
+#include "app/shell/browser_state.h"
+#include "files/data_folder.h"
 #include "platform/ui/element_template.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/gui_gate.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/browser.h"
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 
 namespace cb::bench {
 

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/card_picture_store.h"
+#include "app/cards/card_picture_store.h"
 #include "bench/app/bench_support.h"
 #include "bench/app/window_probe.h"
 #include "platform/ui/picture.h"

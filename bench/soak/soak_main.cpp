@@ -31,8 +31,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/background_work.h"
-#include "app/browser_state.h"
+#include "app/work/background_work.h"
+#include "app/shell/browser_state.h"
 #include "bench/app/bench_support.h"
 #include "bench/app/window_probe.h"
 #include "platform/codepage/codepage.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/browser_state.h"
+#include "app/shell/browser_state.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"

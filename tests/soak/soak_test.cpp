@@ -8,8 +8,8 @@
 #include <QApplication>
 
 #include "app/browser.h"
-#include "app/browser_state.h"
-#include "app/data_folder.h"
+#include "app/shell/browser_state.h"
+#include "files/data_folder.h"
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "testing/soak_session.h"
