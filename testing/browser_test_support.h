@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
+#include <QTimer>
 #include "testing/qt_try.h"
 #include <filesystem>
 #include <functional>
@@ -12,6 +15,8 @@
 #include <string>
 
 #include "app/browser.h"
+#include "app/cards/card_panel.h"
+#include "app/settings/settings_dialog.h"
 #include "app/shell/browser_state.h"
 #include "app/shell/main_window.h"
 #include "platform/codepage/codepage.h"
@@ -131,9 +136,26 @@ class BrowserTest : public testing::Test {
   }
   void ClickRole(const std::string& name) { ClickRole(RoleIndex(name)); }
 
+  // The window's card panel.
+  CardPanel& Cards() const { return *window->findChild<CardPanel*>(QStringLiteral("cardPanel")); }
+
+  // The hint over the card area when there are no roles (null: never shown).
+  QLabel* EmptyHint() const { return window->findChild<QLabel*>(QStringLiteral("emptyHint")); }
+
+  // Opens the settings as Ctrl+, does and hands the dialog to `use`, which
+  // closes it (accept or reject).
+  void WithSettings(const std::function<void(SettingsDialog&)>& use) {
+    QTimer::singleShot(0, window, [this, use] {
+      auto* dialog = window->findChild<SettingsDialog*>(QStringLiteral("settingsDialog"));
+      ASSERT_TRUE(dialog);
+      use(*dialog);
+    });
+    window->findChild<QAction*>(QStringLiteral("settingsAction"))->trigger();
+  }
+
   // Until the card panel's runs have shown every card and every translation.
   void WaitForReloads() {
-    if (browser) QTRY_VERIFY_WITH_TIMEOUT(!browser->cards().busy(), 60000);
+    if (browser && window) QTRY_VERIFY_WITH_TIMEOUT(!Cards().busy(), 60000);
   }
 
   // The program's closing order: the gate closed, the background work

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "app/browser.h"
+#include "app/cards/card_panel.h"
 #include "app/finding/card_search.h"
 #include "app/cards/card_view.h"
 #include "app/shell/main_window.h"
@@ -27,6 +28,18 @@ namespace cb::soak {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The card view when it is on the screen.
+CardView* ShownCardView(const MainWindow& window) {
+  auto* view = window.findChild<CardView*>(QStringLiteral("cardView"));
+  return view && view->isVisible() ? view : nullptr;
+}
+
+// The search bar's field when the bar is open.
+QLineEdit* OpenSearchField(const MainWindow& window) {
+  auto* bar = window.findChild<CardSearch*>(QStringLiteral("cardSearch"));
+  return bar && bar->isOpen() ? bar->findChild<QLineEdit*>(QStringLiteral("searchField")) : nullptr;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -429,11 +442,10 @@ void SoakDriver::RunAction(Action action) {
       QTest::keyClick(cards, Qt::Key_Return);
       break;
     case Action::Escape: {
-      CardView* view = browser_.cardViewHost().view();
-      if (view && view->isVisible())
+      if (CardView* view = ShownCardView(window))
         QTest::keyClick(view, Qt::Key_Escape);
-      else if (browser_.search().isOpen())
-        QTest::keyClick(browser_.search().field(), Qt::Key_Escape);
+      else if (QLineEdit* field = OpenSearchField(window))
+        QTest::keyClick(field, Qt::Key_Escape);
       else
         QTest::keyClick(cards, Qt::Key_Escape);
       break;
@@ -451,8 +463,8 @@ void SoakDriver::RunAction(Action action) {
         QTest::keyClick(cards, Qt::Key_F, Qt::ControlModifier);
       else
         QTest::keyClick(Uniform(0, 1) ? cards : roles, '/');
-      if (!browser_.search().isOpen()) break;
-      QLineEdit* field = browser_.search().field();
+      QLineEdit* field = OpenSearchField(window);
+      if (!field) break;
       // Typed a key at a time; Chinese characters as the text of keys
       // without a code, as an input method gives them.
       for (const QChar c : QString::fromUtf8(kQueries[static_cast<std::size_t>(Uniform(0, 9))])) {
@@ -484,8 +496,8 @@ void SoakDriver::RunAction(Action action) {
 
 bool SoakDriver::Checkpoint(std::chrono::milliseconds limit) {
   MainWindow& window = browser_.window();
-  if (CardView* view = browser_.cardViewHost().view(); view && view->isVisible()) QTest::keyClick(view, Qt::Key_Escape);
-  if (browser_.search().isOpen()) QTest::keyClick(browser_.search().field(), Qt::Key_Escape);
+  if (CardView* view = ShownCardView(window)) QTest::keyClick(view, Qt::Key_Escape);
+  if (QLineEdit* field = OpenSearchField(window)) QTest::keyClick(field, Qt::Key_Escape);
   window.showMaximized();
   platform::IcoListboxEx* roles = window.roleList();
   const Text first = LocalText(kRoleNames[0]);
@@ -500,13 +512,14 @@ bool SoakDriver::Checkpoint(std::chrono::milliseconds limit) {
   // The role's cards in; then a moment for the background work, though a
   // request to a silent service may hold on for its whole time-out.
   const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline && browser_.cards().busy())
+  const CardPanel& cards = *browser_.window().findChild<CardPanel*>(QStringLiteral("cardPanel"));
+  while (Clock::now() < deadline && cards.busy())
     testsupport::WaitForEvents(std::chrono::milliseconds(5));
   const auto idleDeadline = std::min(deadline, Clock::now() + std::chrono::seconds(3));
-  while (Clock::now() < idleDeadline && !browser_.work().Idle())
+  while (Clock::now() < idleDeadline && !browser_.SettledForMeasuring())
     testsupport::WaitForEvents(std::chrono::milliseconds(5));
   RunEventsFor(std::chrono::milliseconds(200));
-  return !browser_.cards().busy() && browser_.work().Idle();
+  return browser_.SettledForMeasuring();
 }
 
 }  // namespace cb::soak

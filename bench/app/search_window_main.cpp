@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cards/card_panel.h"
 #include "app/finding/card_search.h"
 #include "bench/app/bench_support.h"
 #include "bench/app/window_probe.h"
@@ -93,14 +94,17 @@ double MsSince(Clock::time_point start) {
 std::vector<double> KeystrokeCosts(const fs::path& folder, std::size_t& shownRows) {
   bench::OpenWindow open(folder);
   bench::RunEventsUntil([&] { return open.Settled(); });
-  cb::CardSearch& search = open.browser().search();
   open.browser().OpenSearch();
-  bench::RunEventsUntil([&] { return search.indexed() == search.roleTotal() && open.Settled(); },
-                        std::chrono::minutes(5));
-  if (search.indexed() != kRoles) std::fprintf(stderr, "index holds %d roles\n", search.indexed());
+  cb::CardSearch& search = *open.window().findChild<cb::CardSearch*>(QStringLiteral("cardSearch"));
+  QLineEdit* field = search.findChild<QLineEdit*>(QStringLiteral("searchField"));
+  QListView* results = search.findChild<QListView*>(QStringLiteral("searchResults"));
+  bench::RunEventsUntil(
+      [&] { return search.progress().indexed == search.progress().total && open.Settled(); },
+      std::chrono::minutes(5));
+  if (search.progress().indexed != kRoles) std::fprintf(stderr, "index holds %d roles\n", search.progress().indexed);
   std::vector<double> costs, walls;
   for (const char* query : {"fire", "deal damage", "n:frost", "d:\"draw a card\"", "zzzz", "a"}) {
-    search.field()->clear();
+    field->clear();
     bench::RunEventsFor(std::chrono::milliseconds(20));
     for (const char* c = query; *c; ++c) {
       const double before = ThreadCpuMs();
@@ -108,18 +112,23 @@ std::vector<double> KeystrokeCosts(const fs::path& folder, std::size_t& shownRow
       // The rows are looked for on a worker: the window's thread sleeps in
       // its event loop until they are shown, then paints them.
       QEventLoop shown;
-      QObject::connect(&search, &cb::CardSearch::resultsShown, &shown, &QEventLoop::quit);
-      QTest::keyClick(search.field(), *c);
-      if (search.searching()) shown.exec();
-      search.resultsView()->viewport()->repaint();
+      bool arrived = false;
+      QObject::connect(&search, &cb::CardSearch::resultsShown, &shown, [&] {
+        arrived = true;
+        shown.quit();
+      });
+      QTest::keyClick(field, *c);
+      if (!arrived) shown.exec();
+      results->viewport()->repaint();
       QCoreApplication::processEvents();
       costs.push_back(ThreadCpuMs() - before);
       walls.push_back(MsSince(wallStart));
     }
-    shownRows = std::max(shownRows, search.rows().size());
+    const auto rows = static_cast<std::size_t>(results->model()->rowCount());
+    shownRows = std::max(shownRows, rows);
     std::printf("  %-18s", query);
     for (std::size_t k = costs.size() - std::strlen(query); k < costs.size(); ++k) std::printf(" %5.2f", costs[k]);
-    std::printf("  ms (%zu rows)\n", search.rows().size());
+    std::printf("  ms (%zu rows)\n", rows);
   }
   std::printf("keystroke to results shown, wall time: median %.2f ms, p90 %.2f ms, max %.2f ms\n",
               bench::Median(walls), bench::Percentile(walls, 90), bench::Max(walls));
@@ -143,7 +152,8 @@ double StartUp(const fs::path& folder, bool withSearch) {
   bench::OpenWindow open(folder, bench::kNoService, {}, withSearch);
   PaintSeen painted;
   open.window().cardList()->viewport()->installEventFilter(&painted);
-  bench::RunEventsUntil([&] { return !open.browser().cards().busy() && painted.seen; }, std::chrono::minutes(1));
+  const auto* cards = open.window().findChild<cb::CardPanel*>(QStringLiteral("cardPanel"));
+  bench::RunEventsUntil([&] { return !cards->busy() && painted.seen; }, std::chrono::minutes(1));
   const double ms = MsSince(start);
   bench::RunEventsUntil([&] { return open.Settled(); }, std::chrono::minutes(5));
   return ms;

@@ -125,7 +125,7 @@ class OpenWindow {
   // Nothing left to do: the card panel's run has shown every card and every
   // translation, and no background work (role pictures included) is queued
   // or running.
-  bool Settled() { return !browser_->cards().busy() && browser_->work().Idle(); }
+  bool Settled() { return browser_->SettledForMeasuring(); }
 
  private:
   std::unique_ptr<Browser> browser_;

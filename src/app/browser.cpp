@@ -1,18 +1,14 @@
 #include "app/browser.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QClipboard>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QTimer>
-#include <QUrl>
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "app/cards/card_template.h"
@@ -25,14 +21,27 @@
 namespace cb {
 namespace {
 
-constexpr int kPlacementMaximised = 3;
+// Calls `painted` once, on the first paint of the widget it watches, and
+// then goes.
+class FirstPaint : public QObject {
+ public:
+  FirstPaint(QWidget* widget, std::function<void()> painted) : QObject(widget), painted_(std::move(painted)) {
+    widget->installEventFilter(this);
+  }
 
-// The local folder a drop carries, if it carries exactly one thing.
-QString DroppedFolder(const QMimeData* mime) {
-  if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
-  const QUrl url = mime->urls().front();
-  return url.isLocalFile() ? url.toLocalFile() : QString();
-}
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && painted_) {
+      watched->removeEventFilter(this);
+      std::exchange(painted_, nullptr)();
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> painted_;
+};
 
 }  // namespace
 
@@ -40,9 +49,11 @@ Browser::Browser(Options options)
     : options_(std::move(options)),
       pictureStore_(PictureStoreLimitsUnder(options_.cacheFolder)),
       translations_(TranslationFolderUnder(options_.cacheFolder)),
-      window_(std::make_unique<MainWindow>()) {
+      window_(std::make_unique<MainWindow>()),
+      indexStart_(options_.indexOnStart) {
   MainWindow& w = *window_;
   cards_ = new CardPanel({w.cardList(), w.frameComponent()}, work_, pictureStore_, &w);
+  cards_->setObjectName(QStringLiteral("cardPanel"));
   cards_->setData(options_.data);
   cards_->setServiceUrl(options_.serviceUrl);
   translations_.setEnabled(options_.rememberTranslations);
@@ -55,17 +66,17 @@ Browser::Browser(Options options)
             if (search_) {
               search_->AddReceived(role, number, translation);
             } else {
-              receivedBeforeSearch_.push_back({role, number, translation});
+              indexStart_.Hold({role, number, translation});
             }
           });
-  indexTimer_ = new QTimer(this);
-  indexTimer_->setSingleShot(true);
-  indexTimer_->setInterval(kIndexAtTheLatest);
-  connect(indexTimer_, &QTimer::timeout, this, [this] { ReadIndex(); });
+  indexDeadline_ = new QTimer(this);
+  indexDeadline_->setSingleShot(true);
+  indexDeadline_->setInterval(IndexStart::kAtTheLatest);
+  connect(indexDeadline_, &QTimer::timeout, this, [this] { TakeIndexStep(indexStart_.DeadlinePassed()); });
   // Queued: what else the settled cards bring runs first.
-  connect(cards_, &CardPanel::settled, this, [this] { ReadIndexOnceCardsPainted(); }, Qt::QueuedConnection);
-  // The index waits for the first cards to be on the screen.
-  w.cardList()->viewport()->installEventFilter(this);
+  connect(cards_, &CardPanel::settled, this, [this] { TakeIndexStep(indexStart_.CardsSettled()); },
+          Qt::QueuedConnection);
+  new FirstPaint(w.cardList()->viewport(), [this] { TakeIndexStep(indexStart_.CardsPainted()); });
   connect(cards_, &CardPanel::cardsReplaced, this, [this] {
     if (cardToMark_ < 0) return;
     platform::IcoListboxEx* cardList = window_->cardList();
@@ -78,15 +89,12 @@ Browser::Browser(Options options)
   connect(&w, &MainWindow::resized, this, [this] {
     if (created_) OnMainWindowResized();
   });
+  connect(&w, &MainWindow::folderDropped, this, [this](const QString& folder) { OpenChosenFolder(folder); });
   AddCommands();
 }
 
 Browser::~Browser() {
   work_.Stop(std::chrono::milliseconds::max());
-  window_->cardList()->removeEventFilter(this);
-  window_->cardList()->viewport()->removeEventFilter(this);
-  window_->roleList()->removeEventFilter(this);
-  window_->removeEventFilter(this);
   window_.reset();
   CardTemplate = nullptr;
 }
@@ -117,34 +125,32 @@ void Browser::OnMainWindowCreated() {
   StartIndexing();
 }
 
-// The search index of the data just opened is read once the first role's
-// cards and translations are in, so that it takes nothing from them; at once
-// when the user opens the search, and at the latest a few seconds on (a
-// service that never answers keeps the cards from settling).
+// The search index of the data just opened: when it is read is
+// IndexStart's to say.
 void Browser::StartIndexing() {
-  receivedBeforeSearch_.clear();
   if (search_) search_->Reset(roleFolders_);
-  if (!options_.indexOnStart) return;
-  indexTimer_->start();
+  if (!indexStart_.DataOpened()) return;
+  indexDeadline_->start();
   if (!cards_->busy())
-    QMetaObject::invokeMethod(this, [this] { ReadIndexOnceCardsPainted(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { TakeIndexStep(indexStart_.CardsSettled()); }, Qt::QueuedConnection);
 }
 
-// Cards that settle before the window has painted them (the usual start:
-// the first role's cards are in before the window shows) wait for that
-// paint, which making the search and reading the index would otherwise
-// come before.
-void Browser::ReadIndexOnceCardsPainted() {
-  if (!options_.indexOnStart) return;
-  if (cardsPainted_) {
-    ReadIndex();
-  } else {
-    indexAfterPaint_ = true;
+void Browser::TakeIndexStep(IndexStart::Step step) {
+  switch (step) {
+    case IndexStart::Step::Wait:
+      return;
+    case IndexStart::Step::ReadIndex:
+      ReadIndex();
+      return;
+    case IndexStart::Step::ReadShortly:
+      // After this paint has reached the screen.
+      QMetaObject::invokeMethod(this, [this] { ReadIndex(); }, Qt::QueuedConnection);
+      return;
   }
 }
 
 void Browser::ReadIndex() {
-  indexTimer_->stop();
+  indexDeadline_->stop();
   search().StartReading();
 }
 
@@ -158,7 +164,7 @@ CardSearch& Browser::search() {
     if (!search_->isOpen()) window_->cardList()->setFocus();
   });
   search_->Reset(roleFolders_);
-  for (const Received& received : std::exchange(receivedBeforeSearch_, {}))
+  for (const IndexStart::Received& received : indexStart_.TakeHeld())
     search_->AddReceived(received.role, received.number, received.translation);
   return *search_;
 }
@@ -268,6 +274,10 @@ void Browser::ChooseDataFolder() {
       window_.get(), QStringLiteral("打开数据文件夹"),
       platform::ToQString(DataFolderOf(options_.data)));
   if (folder.isEmpty()) return;
+  OpenChosenFolder(folder);
+}
+
+void Browser::OpenChosenFolder(const QString& folder) {
   const Text chosen = platform::FromQString(folder);
   const std::optional<DataPaths> data = DataOfFolder(chosen, options_.runDirectory);
   if (!data) return;
@@ -297,7 +307,7 @@ void Browser::CopyCard(int row) {
 
 void Browser::OpenSearch() {
   search().open();
-  ReadIndex();
+  TakeIndexStep(indexStart_.SearchOpened());
 }
 
 void Browser::ChooseFound(int role, int card) {
@@ -338,108 +348,69 @@ void Browser::UnmarkCard() {
   if (cardMark_) cardMark_->hide();
 }
 
+// The window's commands, each an action with its shortcut, shown in the
+// lists' menus.
 void Browser::AddCommands() {
   MainWindow& w = *window_;
-  auto* open = new QAction(QStringLiteral("打开数据文件夹…"), &w);
-  open->setShortcut(QKeySequence::Open);
-  open->setShortcutContext(Qt::WindowShortcut);
-  connect(open, &QAction::triggered, this, [this] { ChooseDataFolder(); });
-  auto* settings = new QAction(QStringLiteral("设置…"), &w);
-  settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
-  settings->setShortcutContext(Qt::WindowShortcut);
-  connect(settings, &QAction::triggered, this, [this] { OpenSettings(); });
-  auto* view = new QAction(QStringLiteral("查看卡牌"), &w);
-  view->setShortcut(QKeySequence(Qt::Key_Return));
-  view->setShortcutContext(Qt::WidgetShortcut);
-  connect(view, &QAction::triggered, this, [this] {
-    const int row = window_->cardList()->currentItem();
-    if (row >= 0) cardView_->open(row);
-  });
-  auto* copy = new QAction(QStringLiteral("复制"), &w);
-  copy->setShortcut(QKeySequence::Copy);
-  copy->setShortcutContext(Qt::WidgetShortcut);
-  connect(copy, &QAction::triggered, this, [this] { CopyCard(window_->cardList()->currentItem()); });
-  auto* find = new QAction(QStringLiteral("查找卡牌…"), &w);
-  find->setShortcut(QKeySequence::Find);
-  find->setShortcutContext(Qt::WindowShortcut);
-  connect(find, &QAction::triggered, this, [this] { OpenSearch(); });
-  w.addAction(open);
-  w.addAction(settings);
-  w.addAction(find);
-  // "/" in either list opens the search too.
-  w.roleList()->installEventFilter(this);
-  // Enter and Ctrl+C reach the card list itself (see eventFilter): its own
-  // copy would take the name alone.
-  w.cardList()->installEventFilter(this);
+  platform::IcoListboxEx* cardList = w.cardList();
+  platform::IcoListboxEx* roleList = w.roleList();
+  const auto command = [&](const QString& name, const QString& objectName, const QKeySequence& key,
+                           Qt::ShortcutContext context, std::function<void()> run) {
+    auto* action = new QAction(name, &w);
+    action->setObjectName(objectName);
+    action->setShortcut(key);
+    action->setShortcutContext(context);
+    connect(action, &QAction::triggered, this, std::move(run));
+    return action;
+  };
+  QAction* open = command(QStringLiteral("打开数据文件夹…"), QStringLiteral("openDataAction"), QKeySequence::Open,
+                          Qt::WindowShortcut, [this] { ChooseDataFolder(); });
+  QAction* settings = command(QStringLiteral("设置…"), QStringLiteral("settingsAction"),
+                              QKeySequence(QStringLiteral("Ctrl+,")), Qt::WindowShortcut, [this] { OpenSettings(); });
+  QAction* find = command(QStringLiteral("查找卡牌…"), QStringLiteral("findAction"), QKeySequence::Find,
+                          Qt::WindowShortcut, [this] { OpenSearch(); });
+  // "/" opens the search from either list, but is a plain character in a
+  // text field.
+  QAction* slash = command(QStringLiteral("查找卡牌…"), QStringLiteral("findSlashAction"),
+                           QKeySequence(QStringLiteral("/")), Qt::WidgetShortcut, [this] { OpenSearch(); });
+  QAction* quit = command(QStringLiteral("退出"), QStringLiteral("quitAction"), QKeySequence::Quit,
+                          Qt::WindowShortcut, [this] { window_->close(); });
+  QAction* view = command(QStringLiteral("查看卡牌"), QStringLiteral("viewCardAction"), QKeySequence(Qt::Key_Return),
+                          Qt::WidgetShortcut, [this] {
+                            const int row = window_->cardList()->currentItem();
+                            if (row >= 0) cardView_->open(row);
+                          });
+  // The card list's own copy would take the name alone.
+  QAction* copy = command(QStringLiteral("复制"), QStringLiteral("copyCardAction"), QKeySequence::Copy,
+                          Qt::WidgetShortcut, [this] { CopyCard(window_->cardList()->currentItem()); });
+  w.addActions({open, settings, find, quit});
+  roleList->addAction(slash);
+  cardList->addActions({slash, copy});
 
   // Both lists offer the data folder and the settings; a card also offers
   // its view and copying.
-  for (platform::IcoListboxEx* list : {w.roleList(), w.cardList()}) {
+  for (platform::IcoListboxEx* list : {roleList, cardList}) {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this, [this, list, open, settings, view, copy, find](QPoint at) {
-      QMenu menu(list);
-      if (list == window_->cardList()) {
-        const QModelIndex index = list->indexAt(at);
-        if (index.isValid() && cards_->shownCard(index.row())) {
-          list->setCurrentIndex(index);
-          menu.addAction(view);
-          menu.addAction(copy);
-          menu.addSeparator();
-        }
-      }
-      menu.addAction(find);
-      menu.addAction(open);
-      menu.addAction(settings);
-      menu.exec(list->viewport()->mapToGlobal(at));
-    });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list, open, settings, view, copy, find, quit](QPoint at) {
+              QMenu menu(list);
+              if (list == window_->cardList()) {
+                const QModelIndex index = list->indexAt(at);
+                if (index.isValid() && cards_->shownCard(index.row())) {
+                  list->setCurrentIndex(index);
+                  menu.addAction(view);
+                  menu.addAction(copy);
+                  menu.addSeparator();
+                }
+              }
+              menu.addAction(find);
+              menu.addAction(open);
+              menu.addAction(settings);
+              menu.addSeparator();
+              menu.addAction(quit);
+              menu.exec(list->viewport()->mapToGlobal(at));
+            });
   }
-
-  // A folder dropped on the window is opened.
-  w.setAcceptDrops(true);
-  w.installEventFilter(this);
-}
-
-bool Browser::eventFilter(QObject* watched, QEvent* event) {
-  if (!cardsPainted_ && event->type() == QEvent::Paint && watched == window_->cardList()->viewport()) {
-    cardsPainted_ = true;
-    // After this paint has reached the screen.
-    if (std::exchange(indexAfterPaint_, false))
-      QMetaObject::invokeMethod(this, [this] { ReadIndex(); }, Qt::QueuedConnection);
-  }
-  if ((watched == window_->cardList() || watched == window_->roleList()) &&
-      event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text() == QStringLiteral("/")) {
-    OpenSearch();
-    return true;
-  }
-  if (watched == window_->cardList() &&
-      (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->matches(QKeySequence::Copy)) {
-      if (event->type() == QEvent::KeyPress) CopyCard(window_->cardList()->currentItem());
-      event->accept();
-      return true;
-    }
-  }
-  if (watched == window_.get()) {
-    if (event->type() == QEvent::DragEnter) {
-      auto* drag = static_cast<QDragEnterEvent*>(event);
-      if (!DroppedFolder(drag->mimeData()).isEmpty()) drag->acceptProposedAction();
-      return true;
-    }
-    if (event->type() == QEvent::Drop) {
-      auto* drop = static_cast<QDropEvent*>(event);
-      const QString folder = DroppedFolder(drop->mimeData());
-      if (const std::optional<DataPaths> data =
-              folder.isEmpty() ? std::nullopt
-                               : DataOfFolder(platform::FromQString(folder), options_.runDirectory)) {
-        drop->acceptProposedAction();
-        OpenData(*data);
-        if (options_.dataFolderChosen) options_.dataFolderChosen(platform::FromQString(folder));
-      }
-      return true;
-    }
-  }
-  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace cb

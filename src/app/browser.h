@@ -18,6 +18,7 @@
 #include "app/shell/list_layout.h"
 #include "app/shell/main_window.h"
 #include "app/cards/translation_memory.h"
+#include "app/index_start.h"
 #include "base/types.h"
 
 class QLabel;
@@ -73,15 +74,11 @@ class Browser : public QObject {
   bool StopWork(std::chrono::milliseconds bound);
 
   MainWindow& window() { return *window_; }
-  CardPanel& cards() { return *cards_; }
-  CardViewHost& cardViewHost() { return *cardView_; }
-  BackgroundWork& work() { return work_; }
-  TranslationMemory& translations() { return translations_; }
-  const DataPaths& data() const { return options_.data; }
-  const Text& serviceUrl() const { return options_.serviceUrl; }
-  const ListLayout& lastLayout() const { return lastLayout_; }
-  // The hint shown over the card area when there are no roles (null: none).
-  QLabel* emptyHint() const { return hint_; }
+
+  // For the benchmarks and the soak driver, which wait for a quiet window
+  // before they measure: the role shown has every card and translation in,
+  // and no work is left off the window's thread.
+  bool SettledForMeasuring() const { return !cards_->busy() && work_.Idle(); }
 
   // Asks for a data folder with the folder chooser, then opens it.
   void ChooseDataFolder();
@@ -91,8 +88,6 @@ class Browser : public QObject {
   void CopyCard(int row);
   // Opens the search bar above the card list.
   void OpenSearch();
-  // The search bar, made on first use.
-  CardSearch& search();
   // Selects the role (index in role order) as the user would and, for a card
   // (1..16), scrolls the card list to it and marks it once the role's cards
   // are in, until the next selection.
@@ -116,14 +111,17 @@ class Browser : public QObject {
   void ShowHintWhenEmpty();
   void PlaceHint();
   void AddCommands();
+  // The search bar, made on first use.
+  CardSearch& search();
   void StartIndexing();
+  void TakeIndexStep(IndexStart::Step step);
   void ReadIndex();
-  void ReadIndexOnceCardsPainted();
+  // Opens the data folder the user named (chooser or drop) and remembers it.
+  void OpenChosenFolder(const QString& folder);
   // The card a search result chose, outlined until the next selection.
   void MarkCard(int row);
   void UnmarkCard();
   void PlaceCardMark();
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   Options options_;
   // Declared first, destroyed last: workers may still use what follows
@@ -136,20 +134,12 @@ class Browser : public QObject {
   CardPanel* cards_ = nullptr;
   CardViewHost* cardView_ = nullptr;
   CardSearch* search_ = nullptr;
-  struct Received {
-    Text role;
-    int number;
-    Text translation;
-  };
-  std::vector<Received> receivedBeforeSearch_;
+  IndexStart indexStart_;
   std::vector<Text> roleFolders_;
   int cardToMark_ = -1;
   int markedCard_ = -1;
   QWidget* cardMark_ = nullptr;
-  QTimer* indexTimer_ = nullptr;
-  bool cardsPainted_ = false;
-  bool indexAfterPaint_ = false;
-  static constexpr std::chrono::milliseconds kIndexAtTheLatest{3000};
+  QTimer* indexDeadline_ = nullptr;
   QLabel* hint_ = nullptr;
   ListLayout lastLayout_;
   bool created_ = false;

@@ -57,16 +57,16 @@ TEST_F(BrowserOpensTest, AnotherFolderSupersedesTheFirstsPendingTranslations) {
   EXPECT_EQ(Element(0, 2), "Other1");
   EXPECT_EQ(Element(0, 3), QString::fromUtf8("完成"));
   EXPECT_NE(Element(1, 3), "Other pending 2") << "the second folder's card is translated";
-  EXPECT_FALSE(browser->emptyHint() && browser->emptyHint()->isVisible());
+  EXPECT_FALSE(EmptyHint() && EmptyHint()->isVisible());
 }
 
 TEST_F(BrowserOpensTest, WithoutRolesTheCardAreaSaysWhichFolderWasReadAndHowToOpenAnother) {
   Create();
-  ASSERT_TRUE(browser->emptyHint());
+  ASSERT_TRUE(EmptyHint());
   window->showInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  EXPECT_TRUE(browser->emptyHint()->isVisible());
-  const QString hint = browser->emptyHint()->text();
+  EXPECT_TRUE(EmptyHint()->isVisible());
+  const QString hint = EmptyHint()->text();
   EXPECT_TRUE(hint.contains(platform::ToQString(Data().configuration))) << hint.toStdString();
   EXPECT_TRUE(hint.contains("Ctrl+O"));
   EXPECT_EQ(window->windowTitle(), "") << "the captions stay as they are";
@@ -74,7 +74,7 @@ TEST_F(BrowserOpensTest, WithoutRolesTheCardAreaSaysWhichFolderWasReadAndHowToOp
 
   const fs::path other = MakeOtherData();
   browser->OpenData(*DataOfFolder(LocalText(other.string()), RunDirectoryText()));
-  EXPECT_FALSE(browser->emptyHint()->isVisible());
+  EXPECT_FALSE(EmptyHint()->isVisible());
 }
 
 TEST_F(BrowserOpensTest, TheSettingsCheckSaysWhetherATranslationCameBack) {
@@ -91,12 +91,14 @@ TEST_F(BrowserOpensTest, TheSettingsCheckSaysWhetherATranslationCameBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    SettingsDialog dialog(*window, browser->work(), Text(c.url));
+    BackgroundWork work;
+    SettingsDialog dialog(*window, work, Text(c.url));
     bool checked = false;
     QObject::connect(&dialog, &SettingsDialog::checked, [&] { checked = true; });
-    dialog.checkButton()->click();
+    dialog.findChild<QPushButton*>(QStringLiteral("checkButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(checked, 30000);
-    EXPECT_TRUE(dialog.checkResult().startsWith(QString::fromUtf8(c.starts))) << dialog.checkResult().toStdString();
+    const QString said = dialog.findChild<QLabel*>(QStringLiteral("settingsStatus"))->text();
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.starts))) << said.toStdString();
   }
 }
 

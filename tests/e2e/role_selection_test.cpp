@@ -64,7 +64,7 @@ class RoleSelection : public apptest::BrowserTest {
     return true;
   }
   void ExpectReloadsEnd() {
-    ASSERT_TRUE(WaitUntil([&] { return !browser || !browser->cards().busy(); }))
+    ASSERT_TRUE(WaitUntil([&] { return !browser || !Cards().busy(); }))
         << "a reload never ended";
   }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include "app/browser.h"
+#include "app/cards/card_panel.h"
 #include "app/shell/browser_state.h"
 #include "files/data_folder.h"
 #include "platform/ui/gui_gate.h"
@@ -39,12 +40,13 @@ TEST(Soak, ASeededSessionOverTheHardDataSetEndsWithTheWindowConsistent) {
 
   // Back on the first role, its stored cards are what the list shows.
   driver.Checkpoint(std::chrono::minutes(2));
-  EXPECT_FALSE(browser->cards().busy());
+  const CardPanel& cards = *browser->window().findChild<CardPanel*>(QStringLiteral("cardPanel"));
+  EXPECT_FALSE(cards.busy());
   const Text role = LocalText("张飞");
   EXPECT_EQ(CurrentRole, role);
   ASSERT_EQ(browser->window().cardList()->itemCount(), 16);
   for (int row = 0; row < 16; ++row) {
-    const ShownCard* card = browser->cards().shownCard(row);
+    const ShownCard* card = cards.shownCard(row);
     ASSERT_NE(card, nullptr) << row;
     EXPECT_EQ(card->role, role);
     EXPECT_EQ(card->number, row + 1);

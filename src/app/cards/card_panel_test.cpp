@@ -414,7 +414,7 @@ TEST_F(CardPanelTest, AnEmptyPendingDescriptionIsNotAFailedTranslation) {
                                                         {5, DescriptionOrigin::Failed},
                                                         {6, DescriptionOrigin::Translated}};
   for (const auto& [n, origin] : origins) {
-    const ShownCard* card = browser->cards().shownCard(n - 1);
+    const ShownCard* card = Cards().shownCard(n - 1);
     ASSERT_TRUE(card) << n;
     EXPECT_EQ(card->origin, origin) << "card " << n;
   }

@@ -291,7 +291,6 @@ void CardView::showPicture() {
   } else {
     pictureLabel_->setPixmap(QPixmap::fromImage(picture_));
   }
-  emit pictureLoaded();
 }
 
 CardViewHost::CardViewHost(QWidget& parent, platform::IcoListboxEx* cardList,

@@ -60,10 +60,6 @@ class CardView : public QDialog {
   QImage picture() const { return picture_; }
   bool pictureLoading() const { return pictureLoading_; }
 
- signals:
-  // The picture of the card finished loading (it may be empty).
-  void pictureLoaded();
-
  public slots:
   // Closing (Esc, the close button, the window's own close) empties the view.
   void done(int result) override;
@@ -105,7 +101,6 @@ class CardViewHost : public QObject {
   void open(int row);
   // A role was selected; its reload has not yet replaced the items.
   void roleChosen(const Text& role);
-  CardView* view() const { return view_; }
 
  private:
   QWidget& parent_;

@@ -219,8 +219,8 @@ TEST_F(CardViewTest, NoSourceBesideADescriptionThatIsStillItsSource) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.state);
     held.Release(step.releases);
-    QTRY_VERIFY(browser->cards().shownCard(step.row) &&
-                browser->cards().shownCard(step.row)->origin == step.origin);
+    QTRY_VERIFY(Cards().shownCard(step.row) &&
+                Cards().shownCard(step.row)->origin == step.origin);
     CardView* view = OpenCard(step.row, Open::Enter);
     ASSERT_TRUE(view);
     EXPECT_EQ(view->description(), Q(step.shown));

@@ -59,7 +59,7 @@ class RememberedTranslationsTest : public BrowserTest {
   }
 
   QString Description(int n) const {
-    return platform::ToQString(browser->cards().shownCard(n - 1)->description);
+    return platform::ToQString(Cards().shownCard(n - 1)->description);
   }
 
   static inline const std::vector<std::pair<int, std::string>> kPending = {
@@ -100,8 +100,8 @@ TEST_F(RememberedTranslationsTest, OnEachTextIsAskedOnceAndShownAtOnceAfter) {
     SCOPED_TRACE(n);
     EXPECT_EQ(Description(n), QString::fromUtf8(translated));
   }
-  EXPECT_EQ(browser->cards().shownCard(2)->origin, DescriptionOrigin::Translated);
-  EXPECT_EQ(browser->cards().shownCard(11)->origin, DescriptionOrigin::Failed);
+  EXPECT_EQ(Cards().shownCard(2)->origin, DescriptionOrigin::Translated);
+  EXPECT_EQ(Cards().shownCard(11)->origin, DescriptionOrigin::Failed);
 
   // Turned off, the remembered texts are neither shown nor kept from.
   CloseBrowser();
@@ -122,16 +122,20 @@ TEST_F(RememberedTranslationsTest, AnotherServiceIsAskedAgain) {
 TEST_F(RememberedTranslationsTest, TheSettingsForgetEveryRememberedTranslation) {
   Start(true);
   Asked();
-  {
-    SettingsDialog dialog(browser->window(), browser->work(), Text(service.Url()), &browser->translations());
-    ASSERT_TRUE(dialog.rememberBox());
-    EXPECT_TRUE(dialog.rememberBox()->isChecked());
+  bool used = false;
+  WithSettings([&](SettingsDialog& dialog) {
+    auto* remember = dialog.findChild<QCheckBox*>(QStringLiteral("rememberBox"));
+    ASSERT_TRUE(remember);
+    EXPECT_TRUE(remember->isChecked());
     QSignalSpy forgotten(&dialog, &SettingsDialog::forgotten);
-    QTest::mouseClick(dialog.forgetButton(), Qt::LeftButton);
-    ASSERT_TRUE(forgotten.wait(10000));
-    dialog.rememberBox()->setChecked(false);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("forgetButton")), Qt::LeftButton);
+    EXPECT_TRUE(forgotten.wait(10000));
+    remember->setChecked(false);
     EXPECT_FALSE(dialog.remembersTranslations());
-  }
+    used = true;
+    dialog.reject();
+  });
+  EXPECT_TRUE(used);
   VisitAgain();
   EXPECT_EQ(Asked(), (Texts{"Deal 3 damage.", "Draw two cards.", "Broken text."}));
 }
@@ -140,8 +144,8 @@ TEST(SettingsDialogMemoryTest, WithoutAMemoryThereIsNoChoice) {
   QWidget parent;
   BackgroundWork work;
   SettingsDialog dialog(parent, work, Text("https://127.0.0.1:9/none"));
-  EXPECT_EQ(dialog.rememberBox(), nullptr);
-  EXPECT_EQ(dialog.forgetButton(), nullptr);
+  EXPECT_EQ(dialog.findChild<QCheckBox*>(), nullptr);
+  EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("forgetButton")), nullptr);
   EXPECT_FALSE(dialog.remembersTranslations());
 }
 

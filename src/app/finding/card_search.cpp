@@ -75,8 +75,11 @@ CardSearch::CardSearch(QWidget* parent, BackgroundWork& work, const platform::Ic
 void CardSearch::MakeBar() {
   if (field_) return;
   field_ = new QLineEdit(this);
+  field_->setObjectName(QStringLiteral("searchField"));
   progress_ = new QLabel(this);
+  progress_->setObjectName(QStringLiteral("searchProgress"));
   results_ = new QListView(this);
+  results_->setObjectName(QStringLiteral("searchResults"));
   model_ = new SearchResults(this, [this](const search::SearchRow& row) { return TextsOfRow(row, *roleList_, *index_); });
   field_->setPlaceholderText(QStringLiteral("查找卡牌：名称、描述或角色（n: 名称  d: 描述  r: 角色）"));
   field_->setClearButtonEnabled(true);
@@ -100,9 +103,9 @@ void CardSearch::MakeBar() {
   whole->addWidget(results_);
   connect(field_, &QLineEdit::textChanged, this, [this] { Search(); });
   connect(results_, &QAbstractItemView::activated, this,
-          [this](const QModelIndex& index) { activate(index.row()); });
+          [this](const QModelIndex& index) { Activate(index.row()); });
   connect(results_, &QAbstractItemView::clicked, this,
-          [this](const QModelIndex& index) { activate(index.row()); });
+          [this](const QModelIndex& index) { Activate(index.row()); });
   field_->installEventFilter(this);
   results_->installEventFilter(this);
   ShowProgress();
@@ -133,11 +136,6 @@ void CardSearch::close() {
   if (!isVisible()) return;
   hide();
   emit openedOrClosed();
-}
-
-void CardSearch::Rebuild(const std::vector<Text>& roleFolders) {
-  Reset(roleFolders);
-  StartReading();
 }
 
 void CardSearch::Reset(const std::vector<Text>& roleFolders) {
@@ -193,7 +191,6 @@ void CardSearch::RolesIndexed(std::uint64_t build, int count) {
   if (!builds_.IsCurrent(build)) return;
   indexed_ = count;
   ShowProgress();
-  emit indexGrew();
   // Results from the roles read so far.
   if (field_ && !field_->text().isEmpty()) Search();
 }
@@ -208,34 +205,6 @@ void CardSearch::ShowProgress() {
   if (!progress_) return;
   progress_->setText(indexed_ < total_ ? QStringLiteral("已索引 %1/%2").arg(indexed_).arg(total_) : QString());
   progress_->setVisible(indexed_ < total_);
-}
-
-QString CardSearch::progressText() const {
-  return progress_ && progress_->isVisible() ? progress_->text() : QString();
-}
-
-void CardSearch::setQuery(const QString& query) {
-  MakeBar();
-  field_->setText(query);
-}
-
-QString CardSearch::query() const { return field_ ? field_->text() : QString(); }
-
-QListView* CardSearch::resultsView() {
-  MakeBar();
-  return results_;
-}
-
-QLineEdit* CardSearch::field() {
-  MakeBar();
-  return field_;
-}
-
-std::vector<search::SearchRow> CardSearch::rows() const {
-  std::vector<search::SearchRow> rows;
-  if (!model_) return rows;
-  for (const auto& shown : model_->rows()) rows.push_back(shown.row);
-  return rows;
 }
 
 // The index is searched on a worker, at the priority of what the user sees,
@@ -267,10 +236,10 @@ void CardSearch::ShowFound(std::uint64_t query, std::vector<search::SearchRow> f
   model_->Replace(std::move(shown));
   if (model_->rowCount({}) > 0) results_->setCurrentIndex(model_->index(0));
   emit resultsShown();
-  if (std::exchange(activateWhenFound_, false)) activate(0);
+  if (std::exchange(activateWhenFound_, false)) Activate(0);
 }
 
-void CardSearch::activate(int row) {
+void CardSearch::Activate(int row) {
   if (!model_) return;
   const auto& rows = model_->rows();
   if (row < 0 || row >= static_cast<int>(rows.size())) return;
@@ -296,7 +265,7 @@ bool CardSearch::eventFilter(QObject* watched, QEvent* event) {
         if (searching_) {
           activateWhenFound_ = true;
         } else {
-          activate(current >= 0 ? current : 0);
+          Activate(current >= 0 ? current : 0);
         }
         return true;
       case Qt::Key_Down:

@@ -41,9 +41,6 @@ class CardSearch : public QWidget {
   void Reset(const std::vector<Text>& roleFolders);
   // Starts reading the roles of the last Reset, once; nothing after that.
   void StartReading();
-  bool readingStarted() const { return !unread_; }
-  // Reset, then StartReading.
-  void Rebuild(const std::vector<Text>& roleFolders);
   // A translation the card panel received for card `number` of the role.
   void AddReceived(const Text& role, int number, const Text& translation);
 
@@ -51,27 +48,16 @@ class CardSearch : public QWidget {
   void open();
   void close();
   bool isOpen() const { return isVisible(); }
-  // The rows for the text in the field are still being looked for.
-  bool searching() const { return searching_; }
 
   // The height the bar takes above the card list while open.
   int barHeight() const;
 
-  // Runs the query as if typed (tests and the field); its rows come a moment
-  // later (resultsShown), from a worker.
-  void setQuery(const QString& query);
-  QString query() const;
-  // The rows shown: role index and card number (0 for a role row).
-  std::vector<search::SearchRow> rows() const;
-  QString progressText() const;
-  // Activates result `row` (0-based) as a click does.
-  void activate(int row);
-  // The bar's results and field, made if they were not yet.
-  QListView* resultsView();
-  QLineEdit* field();
-  // Roles indexed so far and in all.
-  int indexed() const { return indexed_; }
-  int roleTotal() const { return total_; }
+  // Roles indexed so far and in all, as the bar shows them ("已索引 n/m").
+  struct IndexProgress {
+    int indexed = 0;
+    int total = 0;
+  };
+  IndexProgress progress() const { return {indexed_, total_}; }
 
  signals:
   // The user chose a result: the role (index in role order) and the card
@@ -79,8 +65,6 @@ class CardSearch : public QWidget {
   void chosen(int role, int card);
   // The bar opened or closed.
   void openedOrClosed();
-  // The index took more roles (or was finished).
-  void indexGrew();
   // The rows for the text in the field are shown.
   void resultsShown();
 
@@ -92,6 +76,8 @@ class CardSearch : public QWidget {
     Text folder, title;
   };
   void Search();
+  // Chooses result `row` (0-based), as Enter or a click does.
+  void Activate(int row);
   // Reads the roles from `first` on into the index, a piece at a time in the
   // background; `indexed` runs on the window's thread after each piece while
   // the owner lives.

@@ -3,6 +3,9 @@
 // place back, and nothing asked of the service for a role only searched.
 #include "app/finding/card_search.h"
 
+#include <QLabel>
+#include <QSignalSpy>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "app/browser.h"
+#include "app/finding/search_results.h"
 #include "app/shell/browser_state.h"
 #include "files/data_folder.h"
 #include "platform/ui/qt_text.h"
@@ -46,12 +50,37 @@ class CardSearchWindowTest : public BrowserTest {
     WaitForReloads();
   }
 
-  CardSearch& Search() { return browser->search(); }
+  // The bar, once the browser has made it (first paint or Ctrl+F).
+  CardSearch& Search() {
+    auto* bar = window->findChild<CardSearch*>(QStringLiteral("cardSearch"));
+    EXPECT_TRUE(bar);
+    return *bar;
+  }
+  QLineEdit* Field() { return Search().findChild<QLineEdit*>(QStringLiteral("searchField")); }
+  QListView* Results() { return Search().findChild<QListView*>(QStringLiteral("searchResults")); }
+  QString ProgressText() { return Search().findChild<QLabel*>(QStringLiteral("searchProgress"))->text(); }
+
+  // The rows shown, as the results' model tells them.
+  struct Row {
+    int role, card;
+    search::MatchField field;
+  };
+  std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    const QAbstractItemModel* model = Results()->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QModelIndex at = model->index(r, 0);
+      rows.push_back({model->data(at, SearchResults::kRoleIndexRole).toInt(),
+                      model->data(at, SearchResults::kCardNumberRole).toInt(),
+                      static_cast<search::MatchField>(model->data(at, SearchResults::kMatchFieldRole).toInt())});
+    }
+    return rows;
+  }
 
   void OpenAndWaitForIndex() {
     QTest::keyClick(window->cardList(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(Search().isOpen());
-    QTRY_COMPARE_WITH_TIMEOUT(Search().indexed(), Search().roleTotal(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(Search().progress().indexed, Search().progress().total, 30000);
   }
 
   QImage Grab() { return window->grab().toImage(); }
@@ -59,12 +88,20 @@ class CardSearchWindowTest : public BrowserTest {
   // Typed key by key (ASCII), or put in whole as an input method does; then
   // until the rows for it are shown.
   void Type(const QString& text) {
+    QSignalSpy shown(&Search(), &CardSearch::resultsShown);
     if (text.toLatin1() == text.toUtf8()) {
-      QTest::keyClicks(Search().field(), text);
+      QTest::keyClicks(Field(), text);
     } else {
-      Search().field()->insert(text);
+      Field()->insert(text);
     }
-    QTRY_VERIFY(!Search().searching());
+    QTRY_VERIFY(!shown.isEmpty());
+  }
+
+  // Emptied, and its (empty) results shown.
+  void ClearField() {
+    QSignalSpy shown(&Search(), &CardSearch::resultsShown);
+    Field()->clear();
+    QTRY_VERIFY(!shown.isEmpty());
   }
 };
 
@@ -73,20 +110,19 @@ TEST_F(CardSearchWindowTest, TypingShowsResultsAndEnterChoosesTheRoleAndMarksThe
   TranslationService service(TranslationService::Answers::AtOnce);
   Show();
   OpenAndWaitForIndex();
-  EXPECT_TRUE(Search().field()->hasFocus());
+  EXPECT_TRUE(Field()->hasFocus());
 
   Type("frost");
-  ASSERT_EQ(Search().rows().size(), 1u);
-  EXPECT_EQ(Search().rows()[0].role, 1);
-  EXPECT_EQ(Search().rows()[0].card, 7);
-  EXPECT_EQ(Search().progressText(), "") << "nothing left to index";
-  Search().field()->clear();
-  QTRY_VERIFY(!Search().searching());
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0].role, 1);
+  EXPECT_EQ(Rows()[0].card, 7);
+  EXPECT_EQ(ProgressText(), "") << "nothing left to index";
+  ClearField();
 
   // Enter straight after the last key takes the best row for all that was
   // typed, even while it is still being looked for.
-  QTest::keyClicks(Search().field(), "frost");
-  QTest::keyClick(Search().field(), Qt::Key_Return);
+  QTest::keyClicks(Field(), "frost");
+  QTest::keyClick(Field(), Qt::Key_Return);
   QTRY_COMPARE(window->roleList()->currentItem(), 1);
   EXPECT_EQ(CurrentRole, Text("Beta"));
   EXPECT_EQ(window->windowTitle(), "Beta");
@@ -110,30 +146,30 @@ TEST_F(CardSearchWindowTest, UpAndDownMoveThroughResultsAndAClickChoosesOne) {
   OpenAndWaitForIndex();
   // Chinese comes in whole from an input method, not key by key.
   Type(QString::fromUtf8("火球"));
-  ASSERT_EQ(Search().rows().size(), 1u);
-  EXPECT_EQ(Search().rows()[0].role, 2);
-  EXPECT_EQ(Search().rows()[0].card, 12);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0].role, 2);
+  EXPECT_EQ(Rows()[0].card, 12);
 
-  Search().field()->clear();
+  ClearField();
   Type("n:alpha1");
   // Alpha1 and Alpha10..16: whole-word match first.
-  ASSERT_EQ(Search().rows().size(), 8u);
-  EXPECT_EQ(Search().rows()[0].card, 1);
-  EXPECT_EQ(Search().rows()[1].card, 10);
-  QTest::keyClick(Search().field(), Qt::Key_Down);
-  QTest::keyClick(Search().field(), Qt::Key_Down);
-  EXPECT_EQ(Search().resultsView()->currentIndex().row(), 2);
-  QTest::keyClick(Search().field(), Qt::Key_Up);
-  QTest::keyClick(Search().field(), Qt::Key_Return);
+  ASSERT_EQ(Rows().size(), 8u);
+  EXPECT_EQ(Rows()[0].card, 1);
+  EXPECT_EQ(Rows()[1].card, 10);
+  QTest::keyClick(Field(), Qt::Key_Down);
+  QTest::keyClick(Field(), Qt::Key_Down);
+  EXPECT_EQ(Results()->currentIndex().row(), 2);
+  QTest::keyClick(Field(), Qt::Key_Up);
+  QTest::keyClick(Field(), Qt::Key_Return);
   EXPECT_EQ(window->roleList()->currentItem(), 0);
   WaitForReloads();
   EXPECT_EQ(window->cardList()->currentItem(), 9) << "Alpha10 marked";
 
   // A click on a row chooses it as Enter does.
-  Search().field()->clear();
+  ClearField();
   Type(QString::fromUtf8("造成6点"));
-  ASSERT_EQ(Search().rows().size(), 1u);
-  QListView* results = Search().resultsView();
+  ASSERT_EQ(Rows().size(), 1u);
+  QListView* results = Results();
   const QRect row = results->visualRect(results->model()->index(0, 0));
   QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(window->roleList()->currentItem(), 2);
@@ -157,8 +193,8 @@ TEST_F(CardSearchWindowTest, EscGivesTheCardListItsPlaceBackPixelForPixel) {
   EXPECT_EQ(window->cardList()->height(), cardsBefore.height() - Search().barHeight());
   EXPECT_EQ(window->cardList()->y(), cardsBefore.y() + Search().barHeight());
   EXPECT_EQ(window->cardList()->geometry().bottom(), cardsBefore.bottom());
-  QTest::keyClicks(Search().field(), "zzz-nothing");
-  QTest::keyClick(Search().field(), Qt::Key_Escape);
+  QTest::keyClicks(Field(), "zzz-nothing");
+  QTest::keyClick(Field(), Qt::Key_Escape);
   EXPECT_FALSE(Search().isOpen());
   EXPECT_EQ(window->cardList()->geometry(), cardsBefore);
   EXPECT_EQ(window->roleList()->geometry(), rolesBefore);
@@ -169,7 +205,7 @@ TEST_F(CardSearchWindowTest, EscGivesTheCardListItsPlaceBackPixelForPixel) {
   EXPECT_TRUE(Search().isOpen());
   window->resize(900, 600);
   QTRY_COMPARE(window->cardList()->y(), Search().geometry().bottom() + 1);
-  QTest::keyClick(Search().field(), Qt::Key_Escape);
+  QTest::keyClick(Field(), Qt::Key_Escape);
   EXPECT_EQ(window->cardList()->y(), cardsBefore.y());
 }
 
@@ -180,12 +216,12 @@ TEST_F(CardSearchWindowTest, ARoleOnlySearchedIsNeverAskedFor) {
   EXPECT_EQ(service.Count(), 0u) << "Alpha holds every translation";
   OpenAndWaitForIndex();
   Type("pending");
-  ASSERT_EQ(Search().rows().size(), 15u);
+  ASSERT_EQ(Rows().size(), 15u);
   QTest::qWait(200);
   EXPECT_EQ(service.Count(), 0u) << "Beta's cards were only searched";
 
   // Chosen, Beta is a normal selection: its cards are asked for.
-  QTest::keyClick(Search().field(), Qt::Key_Return);
+  QTest::keyClick(Field(), Qt::Key_Return);
   WaitForReloads();
   EXPECT_EQ(service.Count(), 16u);
 }
@@ -203,20 +239,20 @@ TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstRoleUnlessTheSearchIsOpened
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   QTRY_COMPARE(service.Count(), 1u);
   QTest::qWait(300);
-  EXPECT_FALSE(Search().readingStarted()) << "the first role's translations are still coming";
-  EXPECT_EQ(Search().indexed(), 0);
-  EXPECT_EQ(Search().roleTotal(), 4);
+  EXPECT_EQ(window->findChild<CardSearch*>(), nullptr) << "the first role's translations are still coming";
 
   service.Release(16);
   WaitForReloads();
-  QTRY_COMPARE_WITH_TIMEOUT(Search().indexed(), 4, 30000);
+  QTRY_VERIFY(window->findChild<CardSearch*>());
+  EXPECT_EQ(Search().progress().total, 4);
+  QTRY_COMPARE_WITH_TIMEOUT(Search().progress().indexed, 4, 30000);
   // What came back before the search bar was made is searchable.
   QTest::keyClick(window->cardList(), Qt::Key_F, Qt::ControlModifier);
   Type(QString::fromUtf8("土豚"));
-  ASSERT_EQ(Search().rows().size(), 1u);
-  EXPECT_EQ(Search().rows()[0].card, 3);
-  EXPECT_EQ(Search().rows()[0].field, search::MatchField::kReceivedTranslation);
-  QTest::keyClick(Search().field(), Qt::Key_Escape);
+  ASSERT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Rows()[0].card, 3);
+  EXPECT_EQ(Rows()[0].field, search::MatchField::kReceivedTranslation);
+  QTest::keyClick(Field(), Qt::Key_Escape);
 
   // Another folder: its index waits again, until the search is opened.
   const auto other = temp.path() / "other";
@@ -225,14 +261,13 @@ TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstRoleUnlessTheSearchIsOpened
   for (int n = 1; n <= 16; ++n) MakeCard(role, n, "Zebra" + std::to_string(n), "Zebra pending " + std::to_string(n));
   browser->OpenData(*DataOfFolder(LocalText(other.string()), RunDirectoryText()));
   QTRY_COMPARE(service.Count(), 17u);
-  EXPECT_EQ(Search().indexed(), 0);
-  EXPECT_EQ(Search().roleTotal(), 1);
-  EXPECT_FALSE(Search().readingStarted());
+  QTest::qWait(300);
+  EXPECT_EQ(Search().progress().indexed, 0) << "Zebra's translations are still coming";
+  EXPECT_EQ(Search().progress().total, 1);
   QTest::keyClick(window->cardList(), Qt::Key_F, Qt::ControlModifier);
-  EXPECT_TRUE(Search().readingStarted());
-  QTRY_COMPARE(Search().indexed(), 1);
+  QTRY_COMPARE(Search().progress().indexed, 1);
   Type("zebra7");
-  EXPECT_EQ(Search().rows().size(), 1u);
+  EXPECT_EQ(Rows().size(), 1u);
   service.Release(16);
 }
 
@@ -249,7 +284,7 @@ TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstPaintAndMakesNoBar) {
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   QTRY_VERIFY(window->findChild<CardSearch*>() != nullptr);
-  QTRY_COMPARE_WITH_TIMEOUT(window->findChild<CardSearch*>()->indexed(), 3, 30000);
+  QTRY_COMPARE_WITH_TIMEOUT(window->findChild<CardSearch*>()->progress().indexed, 3, 30000);
   EXPECT_EQ(window->findChild<QLineEdit*>(), nullptr);
   EXPECT_EQ(window->findChild<CardSearch*>()->findChild<QListView*>(), nullptr);
 }

@@ -41,9 +41,19 @@ class SearchResults : public QAbstractListModel {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
   }
 
+  // Beside the text shown, which card a row is and where it matched.
+  static constexpr int kRoleIndexRole = Qt::UserRole;       // the role's index in role order
+  static constexpr int kCardNumberRole = Qt::UserRole + 1;  // 1..16, 0 for a role's own row
+  static constexpr int kMatchFieldRole = Qt::UserRole + 2;  // search::MatchField
+
   QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+    const search::SearchRow& found = rows_[static_cast<std::size_t>(index.row())].row;
+    if (role == kRoleIndexRole) return found.role;
+    if (role == kCardNumberRole) return found.card;
+    if (role == kMatchFieldRole) return static_cast<int>(found.field);
     const Texts* texts = TextsAt(index.row());
-    if (!index.isValid() || !texts) return {};
+    if (!texts) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
       QString line = texts->title + texts->card + texts->name;
       const QString snippet = texts->before + texts->match + texts->after;

@@ -30,6 +30,9 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
       status_(new QLabel(this)),
       memory_(memory) {
   setObjectName(QStringLiteral("settingsDialog"));
+  url_->setObjectName(QStringLiteral("serviceUrlField"));
+  check_->setObjectName(QStringLiteral("checkButton"));
+  status_->setObjectName(QStringLiteral("settingsStatus"));
   setWindowTitle(QStringLiteral("设置"));
   url_->setMinimumWidth(480);
   status_->setWordWrap(true);
@@ -43,7 +46,9 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
     remember_ = new QCheckBox(QStringLiteral("记住译文"), this);
     remember_->setChecked(memory_->enabled());
     remember_->setToolTip(QStringLiteral("收到的译文保存在本机，再次显示同一段文字时不再询问服务。"));
+    remember_->setObjectName(QStringLiteral("rememberBox"));
     forget_ = new QPushButton(QStringLiteral("清空已记住的译文"), this);
+    forget_->setObjectName(QStringLiteral("forgetButton"));
     auto* memoryRow = new QHBoxLayout;
     memoryRow->addWidget(remember_);
     memoryRow->addStretch(1);
@@ -64,8 +69,6 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
 }
 
 Text SettingsDialog::serviceUrl() const { return platform::FromQString(url_->text().trimmed()); }
-
-QString SettingsDialog::checkResult() const { return status_->text(); }
 
 bool SettingsDialog::remembersTranslations() const { return remember_ && remember_->isChecked(); }
 

@@ -28,18 +28,11 @@ class SettingsDialog : public QDialog {
 
   // The address as accepted (936).
   Text serviceUrl() const;
-  // What the check said last (empty before any check).
-  QString checkResult() const;
   // Whether translations are to be remembered, as ticked.
   bool remembersTranslations() const;
 
-  QLineEdit* urlField() const { return url_; }
-  QPushButton* checkButton() const { return check_; }
-  QCheckBox* rememberBox() const { return remember_; }
-  QPushButton* forgetButton() const { return forget_; }
-
  signals:
-  // A check finished; its words are in checkResult().
+  // A check finished; its words are shown under the address.
   void checked();
   // The remembered translations were forgotten.
   void forgotten();

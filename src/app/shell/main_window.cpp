@@ -1,8 +1,12 @@
 #include "app/shell/main_window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 
 #include "ui_main_window.h"
@@ -10,8 +14,12 @@
 namespace cb {
 namespace {
 
-constexpr int kPlacementMinimised = 2;
-constexpr int kPlacementMaximised = 3;
+// The local folder a drop carries, if it carries exactly one thing.
+QString DroppedFolder(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+  const QUrl url = mime->urls().front();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
 
 }  // namespace
 
@@ -21,6 +29,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
   storedCardHeight_ = ui_->CardList->height();
   storedOuterSize_ = size();
   move(property("storedPosition").toPoint());
+  setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() = default;
@@ -63,6 +72,17 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   FitFrameToStoredSize();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFolder(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString folder = DroppedFolder(event->mimeData());
+  if (folder.isEmpty()) return;
+  event->acceptProposedAction();
+  emit folderDropped(folder);
 }
 
 void MainWindow::FitFrameToStoredSize() {

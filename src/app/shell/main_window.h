@@ -15,6 +15,10 @@ class MainWindow;
 
 namespace cb {
 
+// The window's placements as the form's creation handler chooses them.
+inline constexpr int kPlacementMinimised = 2;
+inline constexpr int kPlacementMaximised = 3;
+
 class MainWindow : public QWidget {
   Q_OBJECT
 
@@ -30,8 +34,6 @@ class MainWindow : public QWidget {
   // CardList's top and height as the form stores them.
   int storedCardTop() const { return storedCardTop_; }
   int storedCardHeight() const { return storedCardHeight_; }
-  // The window's outer size as the form stores it.
-  QSize storedOuterSize() const { return storedOuterSize_; }
 
   // Shows the window in the placement chosen: 3 maximised, 2 minimised,
   // anything else normal.
@@ -41,12 +43,16 @@ class MainWindow : public QWidget {
  signals:
   // The window's size changed.
   void resized();
+  // A local folder was dropped on the window.
+  void folderDropped(const QString& folder);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Once the window manager has framed the window in its normal state at

@@ -76,7 +76,6 @@ TEST_F(MainWindowTest, FormGeometryAndTheFirstLayoutOnTheStoredSize) {
   // roles, which ends at the bottom edge.
   const int row = RoleRowHeight(*w.roleList());
   EXPECT_GT(row, 96) << "a role's picture and title";
-  EXPECT_EQ(browser->lastLayout().roleListHeight, row);
   EXPECT_EQ(w.cardList()->geometry(), QRect(1, 31, 1101, 682 - 31 - row));
   EXPECT_EQ(w.roleList()->geometry(), QRect(0, 682 - row, 1101, row));
 }
@@ -97,7 +96,8 @@ TEST_F(MainWindowTest, EverySizeChangeReLaysTheListsFromTheWindowsSize) {
   QTRY_VERIFY(w.isMaximized());
   expectLaidOut("maximised");
   w.showNormal();
-  QTRY_COMPARE(w.frameGeometry().size(), w.storedOuterSize());
+  // The form's size, as a window fresh from it has it, is the outer size.
+  QTRY_COMPARE(w.frameGeometry().size(), MainWindow().size());
   // Low windows take height from the cards; taller ones give it back.
   for (int h : {600, 682, 900, 1200, 700, 1000}) {
     w.resize(1101, h);
@@ -229,11 +229,11 @@ TEST_F(MainWindowTest, SelectingARoleUpdatesBothCaptionsEvenWhenAlreadyCurrent) 
   EXPECT_EQ(platform::FromQString(w.windowTitle()), otherTitle);
   EXPECT_EQ(platform::FromQString(w.frameComponent()->title()), otherTitle);
 
-  QTRY_VERIFY(!browser->cards().busy());
+  QTRY_VERIFY(!Cards().busy());
   w.setWindowTitle("changed");
   w.frameComponent()->setTitle("changed");
   QTest::mouseClick(w.roleList()->viewport(), Qt::LeftButton, {}, at);  // the same role again
-  EXPECT_TRUE(browser->cards().busy()) << "a full reload starts again";
+  EXPECT_TRUE(Cards().busy()) << "a full reload starts again";
   EXPECT_EQ(platform::FromQString(w.windowTitle()), otherTitle);
   EXPECT_EQ(platform::FromQString(w.frameComponent()->title()), otherTitle);
 }
