@@ -185,7 +185,10 @@ LoopbackServer::LoopbackServer(Handler handler, Options options)
     : state_(std::make_unique<State>()) {
   state_->handler = std::move(handler);
   state_->options = options;
-  if (options.tls) state_->tlsContext = NewServerTlsContext();
+  if (options.tls) {
+    state_->tlsContext = options.certificate != nullptr ? NewServerTlsContext(*options.certificate)
+                                                        : NewServerTlsContext();
+  }
   state_->server = std::make_unique<SocketServer>(
       options.port, [state = state_.get()](SocketStream& stream) { state->Serve(stream); });
 }

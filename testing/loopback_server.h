@@ -18,6 +18,8 @@
 
 namespace cb::testsupport {
 
+struct TestCertificate;
+
 struct RecordedRequest {
   std::string head;  // request line and header lines as received, each ending "\r\n"
   std::string method;
@@ -55,6 +57,8 @@ class LoopbackServer {
   struct Options {
     bool tls = false;        // HTTPS with LoopbackCertificate()
     std::uint16_t port = 0;  // 0: a free port the system picks
+    // With tls: presented instead of LoopbackCertificate() (it must outlive the server).
+    const TestCertificate* certificate = nullptr;
   };
 
   // Starts listening at once; throws std::runtime_error when it cannot.

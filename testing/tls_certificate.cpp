@@ -34,7 +34,31 @@ std::string BioText(BIO* bio) {
   return std::string(data, static_cast<std::size_t>(size));
 }
 
-TestCertificate MakeCertificate() {
+// Where a certificate comes from: itself (self-signed) or an authority's key.
+struct Issuer {
+  X509* cert = nullptr;
+  EVP_PKEY* key = nullptr;
+};
+
+void AddExtension(X509* cert, X509V3_CTX* context, int nid, const char* value) {
+  ExtPtr extension(X509V3_EXT_conf_nid(nullptr, context, nid, value));
+  Check(extension != nullptr, "extension");
+  X509_add_ext(cert, extension.get(), -1);
+}
+
+CertPtr ReadCert(const std::string& pem) {
+  BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  return CertPtr(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+}
+
+KeyPtr ReadKey(const std::string& pem) {
+  BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  return KeyPtr(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+}
+
+// A certificate for 127.0.0.1 (or, as `authority`, one that may sign others),
+// signed by `issuer` or by its own key.
+TestCertificate MakeCertificate(Issuer issuer = {}, bool authority = false) {
   // An EC key takes a millisecond where RSA takes a good part of a second.
   KeyPtr key(EVP_EC_gen("P-256"));
   Check(key != nullptr, "key generation");
@@ -53,18 +77,28 @@ TestCertificate MakeCertificate() {
   X509_set_pubkey(cert.get(), key.get());
 
   X509_NAME* name = X509_get_subject_name(cert.get());
+  const char* commonName = authority ? "card-browser test authority" : "127.0.0.1";
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-  X509_set_issuer_name(cert.get(), name);
+                             reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+  X509* issuerCert = issuer.cert != nullptr ? issuer.cert : cert.get();
+  EVP_PKEY* issuerKey = issuer.key != nullptr ? issuer.key : key.get();
+  X509_set_issuer_name(cert.get(), X509_get_subject_name(issuerCert));
 
   X509V3_CTX context;
   X509V3_set_ctx_nodb(&context);
-  X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
-  ExtPtr altNames(X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name,
-                                      "IP:127.0.0.1,DNS:localhost"));
-  Check(altNames != nullptr, "alt names");
-  X509_add_ext(cert.get(), altNames.get(), -1);
-  Check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing");
+  X509V3_set_ctx(&context, issuerCert, cert.get(), nullptr, nullptr, 0);
+  if (authority) {
+    AddExtension(cert.get(), &context, NID_basic_constraints, "critical,CA:TRUE");
+    AddExtension(cert.get(), &context, NID_key_usage, "critical,keyCertSign,cRLSign");
+    AddExtension(cert.get(), &context, NID_subject_key_identifier, "hash");
+  } else {
+    AddExtension(cert.get(), &context, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    if (issuer.cert != nullptr) {
+      AddExtension(cert.get(), &context, NID_basic_constraints, "CA:FALSE");
+      AddExtension(cert.get(), &context, NID_authority_key_identifier, "keyid:always");
+    }
+  }
+  Check(X509_sign(cert.get(), issuerKey, EVP_sha256()) > 0, "signing");
 
   TestCertificate result;
   BioPtr keyBio(BIO_new(BIO_s_mem()));
@@ -85,17 +119,27 @@ const TestCertificate& LoopbackCertificate() {
   return certificate;
 }
 
-SSL_CTX* NewServerTlsContext() {
-  const TestCertificate& certificate = LoopbackCertificate();
+const TestAuthority& LoopbackAuthority() {
+  static const TestAuthority made = [] {
+    TestAuthority result;
+    result.authority = MakeCertificate({}, /*authority=*/true);
+    CertPtr cert = ReadCert(result.authority.certPem);
+    KeyPtr key = ReadKey(result.authority.keyPem);
+    Check(cert != nullptr && key != nullptr, "reading the authority");
+    result.leaf = MakeCertificate({cert.get(), key.get()});
+    return result;
+  }();
+  return made;
+}
+
+SSL_CTX* NewServerTlsContext() { return NewServerTlsContext(LoopbackCertificate()); }
+
+SSL_CTX* NewServerTlsContext(const TestCertificate& certificate) {
   std::unique_ptr<SSL_CTX, Deleter<SSL_CTX_free>> context(SSL_CTX_new(TLS_server_method()));
   Check(context != nullptr, "SSL_CTX_new");
 
-  BioPtr certBio(BIO_new_mem_buf(certificate.certPem.data(),
-                                 static_cast<int>(certificate.certPem.size())));
-  CertPtr cert(PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr));
-  BioPtr keyBio(BIO_new_mem_buf(certificate.keyPem.data(),
-                                static_cast<int>(certificate.keyPem.size())));
-  KeyPtr key(PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, nullptr));
+  CertPtr cert = ReadCert(certificate.certPem);
+  KeyPtr key = ReadKey(certificate.keyPem);
   Check(cert != nullptr && key != nullptr, "reading PEM");
   Check(SSL_CTX_use_certificate(context.get(), cert.get()) == 1, "use certificate");
   Check(SSL_CTX_use_PrivateKey(context.get(), key.get()) == 1, "use key");

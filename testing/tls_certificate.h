@@ -1,5 +1,7 @@
-// A self-signed certificate for loopback HTTPS servers in tests, made with
-// OpenSSL the first time it is asked for and kept for the whole process.
+// Certificates for loopback HTTPS servers in tests, made with OpenSSL the
+// first time they are asked for and kept for the whole process: a
+// self-signed one, and one signed by a test authority that a client can be
+// told to trust.
 #pragma once
 
 #include <string>
@@ -16,8 +18,18 @@ struct TestCertificate {
 // The process's test certificate; made once (thread-safe), valid for a day.
 const TestCertificate& LoopbackCertificate();
 
-// A new server context that presents LoopbackCertificate(); the caller frees
-// it with SSL_CTX_free. Throws std::runtime_error when OpenSSL refuses.
+// A test authority (its certificate may sign others) and a certificate for
+// 127.0.0.1 signed by it; made once (thread-safe), valid for a day.
+struct TestAuthority {
+  TestCertificate authority;  // write authority.certPem to a file to trust it
+  TestCertificate leaf;
+};
+const TestAuthority& LoopbackAuthority();
+
+// A new server context that presents LoopbackCertificate() (or `certificate`);
+// the caller frees it with SSL_CTX_free. Throws std::runtime_error when
+// OpenSSL refuses.
 SSL_CTX* NewServerTlsContext();
+SSL_CTX* NewServerTlsContext(const TestCertificate& certificate);
 
 }  // namespace cb::testsupport

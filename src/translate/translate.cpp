@@ -48,6 +48,14 @@ Bytes TranslationForm(std::string_view utf8, const Text& source, const Text& tar
 
 Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sourceLanguage,
                      std::optional<Text> targetLanguage) {
+  return TranslateTextWithOutcome(url, text, std::move(sourceLanguage), std::move(targetLanguage))
+      .text;
+}
+
+TranslateOutcome TranslateTextWithOutcome(const Text& url, const Text& text,
+                                          std::optional<Text> sourceLanguage,
+                                          std::optional<Text> targetLanguage,
+                                          const TranslationRequestOptions& options) {
   Text source = sourceLanguage.value_or(Text());
   Text target = targetLanguage.value_or(Text());
   if (target.empty()) target = Text("en");
@@ -59,6 +67,7 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
   // its own.
   thread_local JsonEngine spare;
   Bytes reply;
+  WebRequestEnding ending;
   {
     // Many long descriptions asked for at once take their turns: the form
     // is made once there is room for it, and counts until it is let go.
@@ -67,14 +76,24 @@ Text TranslateTextAt(const Text& url, const Text& text, std::optional<Text> sour
     Text utf8 = TextToUtf8(text);
     const std::optional<BodyBudget::Ticket> turn = TranslationBodyBudget().Take(
         TranslationFormSize(utf8.view(), source, target), platform::ExchangesAbandoned);
-    if (!turn) return Text();
+    if (!turn) {
+      ending.failure = platform::HttpFailure::Abandoned;
+      return ClassifyTranslation(url, text, Text(), ending, ReplyReading{}, Bytes());
+    }
     WebRequestOptions request;
     request.method = 1;  // POST
     request.postBytes = TranslationForm(utf8.view(), source, target);
+    request.certificateCheck = options.certificateCheck;
     utf8 = Text();
-    reply = RequestWebPage(url, request);
+    reply = RequestWebPageWithLimits(url, request, options.limits);
+    ending = std::move(request.ending);
   }
-  return TranslationReplyText(std::move(reply), std::exchange(spare, JsonEngine()), &spare);
+  // Only the start of the reply is kept for the account; the reading takes the rest.
+  const Bytes replyStart(reply.view().substr(0, TranslateOutcome::kReplyStartBytes));
+  ReplyReading reading;
+  Text result = TranslationReplyText(std::move(reply), std::exchange(spare, JsonEngine()), &spare,
+                                     &reading);
+  return ClassifyTranslation(url, text, std::move(result), ending, reading, replyStart);
 }
 
 }  // namespace cb

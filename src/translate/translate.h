@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "base/types.h"
+#include "platform/http/http.h"
+#include "translate/translate_outcome.h"
 
 namespace cb {
 
@@ -13,5 +15,21 @@ namespace cb {
 // when the request fails or the reply holds nothing readable.
 Text TranslateText(const Text& text, std::optional<Text> sourceLanguage = std::nullopt,
                    std::optional<Text> targetLanguage = std::nullopt);
+
+// How a translation request is made beyond its text. The defaults make the
+// request TranslateText makes: lenient about certificates, and the web
+// request's own time limits.
+struct TranslationRequestOptions {
+  platform::CertificateCheck certificateCheck;
+  platform::HttpLimits limits;
+};
+
+// TranslateText posting to `url`, telling beside the text why none came (or
+// that the service echoed the text). With default options the request and
+// the text are those of TranslateTextAt.
+TranslateOutcome TranslateTextWithOutcome(const Text& url, const Text& text,
+                                          std::optional<Text> sourceLanguage,
+                                          std::optional<Text> targetLanguage,
+                                          const TranslationRequestOptions& options = {});
 
 }  // namespace cb

@@ -10,7 +10,8 @@ namespace cb {
 
 Text TranslationReplyText(const Bytes& body) { return TranslationReplyText(body, JsonEngine()); }
 
-Text TranslationReplyText(Bytes body, JsonEngine engine, JsonEngine* spare) {
+Text TranslationReplyText(Bytes body, JsonEngine engine, JsonEngine* spare,
+                          ReplyReading* reading) {
   const std::size_t replyBytes = body.size();
   JsonObject reply;
   // A reply that does not parse leaves nothing to read, so the result of
@@ -20,9 +21,15 @@ Text TranslationReplyText(Bytes body, JsonEngine engine, JsonEngine* spare) {
   // the body nor its 936 form is kept once the engine has the reply.
   {
     const Text json = Utf8BytesToText(std::exchange(body, Bytes()));
-    reply.Parse(json, std::move(engine));
+    const bool document = reply.Parse(json, std::move(engine));
+    if (reading) *reading = ReplyReading{.document = document};
   }
   const TextList items = reply.ItemTexts("listTargetText");
+  // Counted only when there is nothing to show: a reply that reads well
+  // costs no more than it did.
+  if (reading && reading->document && items.items().empty()) {
+    reading->segmentCount = reply.MemberCount("listTargetText");
+  }
   if (spare) *spare = replyBytes <= kSpareEngineReplyBytes ? reply.TakeEngine() : JsonEngine();
   reply.Destroy();
   std::size_t size = 0;

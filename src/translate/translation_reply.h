@@ -18,10 +18,20 @@ Text TranslationReplyText(const Bytes& body);
 // next reply (see TranslationReplyText's spare).
 inline constexpr std::size_t kSpareEngineReplyBytes = std::size_t{64} << 10;
 
+// What reading a reply found, for telling why it gave no text.
+struct ReplyReading {
+  bool document = false;  // the body read as a JSON document (neither null nor nothing)
+  // MemberCount("listTargetText") when the reading gave no text: -2 when the
+  // member is missing or null; otherwise left at 0.
+  int segmentCount = 0;
+};
+
 // The same with `engine` (made ahead, see JsonEngine) reading the reply.
 // With `spare`, a reply of at most kSpareEngineReplyBytes gives its engine
 // back there, emptied, for the next reading; otherwise `spare` is left empty.
-// The body is taken, and let go as soon as the engine holds the reply.
-Text TranslationReplyText(Bytes body, JsonEngine engine, JsonEngine* spare = nullptr);
+// The body is taken, and let go as soon as the engine holds the reply. With
+// `reading`, what the reading found is written there.
+Text TranslationReplyText(Bytes body, JsonEngine engine, JsonEngine* spare = nullptr,
+                          ReplyReading* reading = nullptr);
 
 }  // namespace cb

@@ -155,11 +155,21 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
   const int method = options.method < 0 || options.method > 7 ? kGet : options.method;
   const Text agent = AgentFor(options.extraHeaders);
 
-  // Session, connection and request: a failure here leaves every argument as given.
+  // Session, connection and request: a failure here leaves every argument
+  // as given, but for the account of how it ended.
+  options.ending = WebRequestEnding{};
   platform::HttpClient client;
-  if (!client.IsOpen()) return Bytes();
+  if (!client.IsOpen()) {
+    options.ending.failure = platform::HttpFailure::Unusable;
+    options.ending.failureText = Text("the HTTP library cannot be loaded");
+    return Bytes();
+  }
   const std::optional<Place> first = Locate(url);
-  if (!first) return Bytes();
+  if (!first) {
+    options.ending.failure = platform::HttpFailure::Unusable;
+    options.ending.failureText = Text("no host, port or path can be taken from the address");
+    return Bytes();
+  }
 
   // From here on the request is open: the arguments are completed in place.
   Text& headers = options.extraHeaders;
@@ -190,6 +200,7 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
   exchange.agent = std::string(agent.view().substr(0, agent.view().find_first_of("\r\n")));
   exchange.useCookieStore = !options.submitCookies.has_value();
   exchange.limits = limits;
+  exchange.certificateCheck = options.certificateCheck;
 
   // One proxy setting for the whole call, redirects included.
   const Text sessionProxy = SessionProxyList(options.proxy, first->secure);
@@ -238,6 +249,14 @@ Bytes RequestWebPageWithLimits(const Text& url, WebRequestOptions& options,
   }
 
   giveBodyBack(exchange);
+
+  WebRequestEnding& ending = options.ending;
+  ending.received = reply.received;
+  ending.status = reply.status;
+  ending.fromProxy = reply.fromProxy;
+  ending.failure = reply.failure;
+  ending.failureText = Text(std::string_view(reply.errorText));
+  ending.host = place.host;
 
   Text replyHeaders;
   if (reply.received && !reply.headerBlockCut) {

@@ -9,9 +9,22 @@
 
 namespace cb {
 
+// How a request ended, beside its body: for telling the user why nothing
+// useful came back.
+struct WebRequestEnding {
+  bool received = false;   // the final reply's status line came
+  long status = 0;         // its status
+  bool fromProxy = false;  // the reply is a proxy's refusal of the tunnel
+  // Why the last exchange brought no whole reply (None when it ran to its
+  // end), and the HTTP library's own words for it.
+  platform::HttpFailure failure = platform::HttpFailure::None;
+  Text failureText;
+  Text host;  // the host the last exchange went to (lower case; empty when none)
+};
+
 // The arguments of RequestWebPage after the URL. Fields marked in/out or out
 // are written back; on the early failures (no session, no connection, no
-// request) none of them is touched.
+// request) none of them is touched but `ending`.
 struct WebRequestOptions {
   // Index into GET, POST, HEAD, PUT, OPTIONS, DELETE, TRACE, CONNECT; any
   // other value means GET.
@@ -45,6 +58,11 @@ struct WebRequestOptions {
   bool completeHeaders = true;
   // Upper-case the first letter of each word of the header names.
   bool normalizeHeaderCase = true;
+  // Check the server's certificate; off by default, so that a request is
+  // lenient about certificates unless asked.
+  platform::CertificateCheck certificateCheck;
+  // out: how the request ended, written on every return.
+  WebRequestEnding ending;
 };
 
 // Performs the exchange for `url` and returns the reply body (of any status);

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -76,6 +78,7 @@ struct Collector {
   bool endedAtHeaders = false;
   bool interim = false;  // the block being read belongs to a 1xx response
   size_t maxBody = 0;  // the body stops growing here
+  bool bodyCut = false;  // it did
   std::exception_ptr failure{};
 };
 
@@ -91,6 +94,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     const size_t room = collector->maxBody > body.size() ? collector->maxBody - body.size() : 0;
     if (total > room) {
       body.append(data, room);
+      collector->bodyCut = true;
       return 0;  // what fits is kept; the rest of the reply is not read
     }
     body.append(data, total);
@@ -240,6 +244,50 @@ std::string ConnectToEntry(const std::string& host, int port, std::string proxy)
 
 }  // namespace
 
+HttpFailure HttpFailureOf(int curlCode, long osError) {
+  switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_OK:
+      return HttpFailure::None;
+    case CURLE_FAILED_INIT:
+    case CURLE_URL_MALFORMAT:
+      return HttpFailure::Unusable;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpFailure::NameNotFound;
+    case CURLE_COULDNT_CONNECT:
+      return osError == ECONNREFUSED ? HttpFailure::Refused : HttpFailure::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::TimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+      return HttpFailure::Tls;
+    case CURLE_UNSUPPORTED_PROTOCOL:  // a reply that is no HTTP (an HTTP/0.9 one)
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return HttpFailure::Broken;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return HttpFailure::Abandoned;
+    default:
+      return HttpFailure::Other;
+  }
+}
+
 struct HttpClient::Handle {
   CURL* curl = nullptr;
   ~Handle() {
@@ -261,16 +309,19 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   if (curl == nullptr) {
     reply.errorCode = CURLE_FAILED_INIT;
     reply.errorText = "no curl handle";
+    reply.failure = HttpFailure::Unusable;
     return reply;
   }
   if (ExchangesAbandoned()) {
     reply.errorCode = CURLE_ABORTED_BY_CALLBACK;
     reply.errorText = "abandoned before it began";
+    reply.failure = HttpFailure::Abandoned;
     return reply;
   }
   if (!IsPlainHost(exchange.host) || exchange.port < 1 || exchange.port > 65535) {
     reply.errorCode = CURLE_URL_MALFORMAT;
     reply.errorText = "unusable host or port";
+    reply.failure = HttpFailure::Unusable;
     return reply;
   }
   // Every exchange starts from curl's defaults; open connections survive.
@@ -336,9 +387,16 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
     Curl().easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &TunnelAlreadyConnected);
   }
 
-  // Lenient certificates: neither the peer nor the host name is checked.
-  Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-  Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+  // Lenient certificates unless asked otherwise: neither the peer nor the
+  // host name is checked.
+  const CertificateCheck& check = exchange.certificateCheck;
+  Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, check.verify ? 1L : 0L);
+  Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, check.verify ? 2L : 0L);
+  if (check.verify && !check.authorityFile.empty()) {
+    // That file's authorities alone: the system's folder of them is left out.
+    Curl().easy_setopt(curl, CURLOPT_CAINFO, check.authorityFile.c_str());
+    Curl().easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  }
 
   Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, exchange.limits.connectSeconds);
   Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -386,6 +444,9 @@ HttpReply HttpClient::Exchange(const HttpExchange& exchange) {
   reply.errorCode = static_cast<int>(result);
   if (result != CURLE_OK) {
     reply.errorText = errorBuffer[0] != '\0' ? errorBuffer : Curl().easy_strerror(result);
+    long osError = 0;
+    Curl().easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+    reply.failure = collector.bodyCut ? HttpFailure::TooLong : HttpFailureOf(result, osError);
   }
   long status = 0;
   Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

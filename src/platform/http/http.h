@@ -1,8 +1,8 @@
 // One synchronous HTTP/1.1 exchange over libcurl. The layer moves bytes only:
 // what to send (verb, target, header lines, body, proxy) is decided by the
 // caller, and the reply comes back as the raw header lines and body. It never
-// follows redirects, never verifies certificates, never reads the proxy
-// environment variables and never writes anything to disk.
+// follows redirects, verifies certificates only when asked, never reads the
+// proxy environment variables and never writes anything to disk.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,34 @@ struct HttpLimits {
   long totalSeconds = 120;
   std::size_t maxBodyBytes = std::size_t{64} << 20;
 };
+
+// Whether the server's certificate is checked. Off, the exchange is lenient:
+// neither the chain nor the host name is looked at. On, both are checked
+// against the system's store of authorities, or against the authorities of
+// `authorityFile` (PEM) alone when it is named.
+struct CertificateCheck {
+  bool verify = false;
+  std::string authorityFile;
+};
+
+// Why an exchange brought no (whole) reply, by the kind of thing that went wrong.
+enum class HttpFailure {
+  None,          // the exchange ran to its end
+  Unusable,      // no library handle, or a host or port that cannot be asked for
+  NameNotFound,  // the host's (or the proxy's) name did not resolve
+  Refused,       // nothing listens there: the connection was refused
+  Unreachable,   // the connection could not be made for another reason
+  Tls,           // the TLS handshake or the certificate check failed
+  TimedOut,      // a time limit of HttpLimits ran out
+  Broken,        // the connection broke off, or the server sent nothing or no HTTP
+  TooLong,       // the body reached HttpLimits::maxBodyBytes
+  Abandoned,     // the thread gave its exchanges up (abandon.h)
+  Other,
+};
+
+// The kind of a curl result; `osError` is the errno of the failed connect
+// (it tells a refused connection from others). None for CURLE_OK.
+HttpFailure HttpFailureOf(int curlCode, long osError);
 
 struct HttpExchange {
   std::string verb;  // sent as it is: "GET", "POST", "HEAD", ...
@@ -50,6 +78,7 @@ struct HttpExchange {
   // cookie is taken from it or put into it.
   bool useCookieStore = false;
   HttpLimits limits;
+  CertificateCheck certificateCheck;
 };
 
 struct HttpReply {
@@ -66,7 +95,8 @@ struct HttpReply {
   // the reply, and the origin was never reached.
   bool fromProxy = false;
   int errorCode = 0;            // 0 or the CURLcode that ended the exchange
-  std::string errorText;
+  std::string errorText;        // curl's own words for it (its error buffer)
+  HttpFailure failure = HttpFailure::None;  // the kind of errorCode
 
   static constexpr std::size_t kMaxHeaderBlock = 64 * 1024;
 };

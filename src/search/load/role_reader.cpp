@@ -2,7 +2,7 @@
 
 #include "files/card_files.h"
 #include "files/read_file.h"
-#include "text/bytes.h"
+#include "translate/card_text.h"
 
 namespace cb::search {
 
@@ -12,8 +12,9 @@ RoleBlock ReadRoleBlock(const Text& folder, const Text& title) {
   return RoleBlock(title, [&folder](int n) {
     const CardFiles files = CardFilesOf(folder, n);
     CardTexts card;
-    card.name = BytesToText(ReadWholeFile(files.name));
-    card.description = BytesToText(ReadWholeFile(files.description));
+    // Files saved by UTF-8 editors are searched in the program's own 936.
+    card.name = ReadCardText(ReadWholeFile(files.name)).text;
+    card.description = ReadCardText(ReadWholeFile(files.description)).text;
     return card;
   });
 }

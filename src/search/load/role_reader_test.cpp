@@ -21,6 +21,11 @@ TEST(ReadRoleBlock, ReadsNamesAndSplitsDescriptionsLeavingMissingFilesEmpty) {
   temp.MakeFolder("角色/卡牌3.card_name");  // a folder where the file should be
   temp.Write("角色/卡牌3.card_description", "a#FUGE#b#FUGE#c");
   temp.Write("角色/卡牌16.card_description", "Last");
+  // Saved by UTF-8 editors, with and without the mark; a 936 name that is
+  // valid UTF-8 by chance stays 936.
+  temp.Write("角色/卡牌5.card_name", "\xEF\xBB\xBF冰霜新星");
+  temp.Write("角色/卡牌5.card_description", "Freeze.#FUGE#冻结所有敌人。");
+  temp.Write("角色/卡牌6.card_name", Utf8To936("毛驴"));
 
   const Text folder = LocalText(temp.path().string() + "/角色");
   const RoleBlock block = ReadRoleBlock(folder, LocalText("火焰法师"));
@@ -41,6 +46,10 @@ TEST(ReadRoleBlock, ReadsNamesAndSplitsDescriptionsLeavingMissingFilesEmpty) {
       {3, CardField::kStoredTranslation, ""},
       {4, CardField::kName, ""},
       {16, CardField::kSource, "Last"},
+      {5, CardField::kName, Utf8To936("冰霜新星")},
+      {5, CardField::kSource, "Freeze."},
+      {5, CardField::kStoredTranslation, Utf8To936("冻结所有敌人。")},
+      {6, CardField::kName, Utf8To936("毛驴")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(block.Card(c.card, c.field).text, c.text) << c.card << "/" << static_cast<int>(c.field);
