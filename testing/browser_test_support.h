@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QTimer>
@@ -21,6 +20,7 @@
 #include "app/shell/main_window.h"
 #include "platform/codepage/codepage.h"
 #include "platform/ui/gui_gate.h"
+#include "testing/qt_test_support.h"
 #include "testing/temp_folder.h"
 #include "text/local.h"
 
@@ -31,11 +31,7 @@ inline std::string Utf8(const Text& text) { return platform::Cp936ToUtf8(text.vi
 inline std::string JpegOf(QColor colour, int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(colour);
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG");
-  return data.toStdString();
+  return platform::testing_support::JpegBytes(image);
 }
 
 class BrowserTest : public testing::Test {

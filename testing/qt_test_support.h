@@ -22,6 +22,17 @@ inline Bytes EncodeImage(const QImage& image, const char* format) {
   return Bytes(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
+// The picture as JPEG file bytes at the given quality (-1: the writer's own).
+inline std::string JpegBytes(const QImage& image, int quality = -1) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(quality);
+  if (!writer.write(image)) return {};
+  return data.toStdString();
+}
+
 inline QImage Solid(int w, int h, QRgb colour) {
   QImage image(w, h, QImage::Format_RGB32);
   image.fill(colour);

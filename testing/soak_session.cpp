@@ -21,6 +21,7 @@
 #include "app/shell/main_window.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "testing/fake_translation_service.h"
+#include "testing/qt_test_support.h"
 #include "testing/wait_for_events.h"
 #include "text/local.h"
 
@@ -49,13 +50,7 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 
 std::string Gbk(const std::string& utf8) { return LocalText(utf8).bytes(); }
 
-std::string Encode(const QImage& image, int quality) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG", quality);
-  return data.toStdString();
-}
+std::string Encode(const QImage& image, int quality) { return platform::testing_support::JpegBytes(image, quality); }
 
 // A picture with colour fields and grain, so that its JPEG is as large as a
 // photograph's of that size.

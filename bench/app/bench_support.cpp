@@ -13,9 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,7 +22,9 @@
 #include "platform/codepage/codepage.h"
 #include "testing/child_process.h"
 #include "testing/fake_translation_service.h"
+#include "testing/qt_test_support.h"
 #include "text/local.h"
+#include "text/stored_translation.h"
 
 
 namespace cb::bench {
@@ -37,24 +37,11 @@ std::string ReadAll(const std::filesystem::path& file) {
   return content.str();
 }
 
-std::size_t Count(const std::string& text, const std::string& piece) {
-  std::size_t count = 0;
-  for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-    ++count;
-  return count;
-}
-
 // The description with a stored translation from the glossary, line by
 // line; a description that does not already hold exactly two pieces becomes
 // its English text (separators taken out) and the translation of the whole.
 std::string WithStoredTranslation(const testsupport::Glossary& glossary, const std::string& utf8) {
-  const std::string separator = "#FUGE#";
-  const std::size_t separators = Count(utf8, separator);
-  const bool twoPieces =
-      (separators == 1 && utf8.size() > utf8.find(separator) + separator.size()) ||
-      (separators == 2 && utf8.size() >= separator.size() &&
-       utf8.compare(utf8.size() - separator.size(), separator.size(), separator) == 0);
-  if (twoPieces) return utf8;
+  if (cb::StoredTranslationOf(cb::LocalText(utf8))) return utf8;
   std::string translated;
   std::istringstream lines(utf8);
   std::string line;
@@ -121,15 +108,7 @@ fs::path Cached(const std::string& name, const std::function<std::string()>& mak
   return file;
 }
 
-std::string Encode(const QImage& image, int quality) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(quality);
-  if (!writer.write(image)) return {};
-  return data.toStdString();
-}
+std::string Encode(const QImage& image, int quality) { return cb::platform::testing_support::JpegBytes(image, quality); }
 
 // Puts `source` at `target`: a hard link when the file system allows, else a copy.
 bool PlaceFile(const fs::path& source, const fs::path& target) {

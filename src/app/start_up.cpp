@@ -82,7 +82,6 @@ int RunCardBrowser(int argc, char** argv) {
     return 1;
   }
   InitRunDirectory();
-  std::atexit(ReleaseAtExit);
   RegisterExitRoutine(ReleaseAtExit);
 
   QApplication app(argc, argv);

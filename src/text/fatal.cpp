@@ -45,6 +45,13 @@ constexpr std::size_t kMaxExitRoutines = 16;
 std::array<std::atomic<void (*)()>, kMaxExitRoutines> g_exitRoutines{};
 std::atomic<std::size_t> g_exitRoutineCount{0};
 
+// The registered routines, newest first.
+void RunExitRoutines() {
+  for (std::size_t i = std::min(g_exitRoutineCount.load(), kMaxExitRoutines); i > 0; --i) {
+    if (auto routine = g_exitRoutines[i - 1].load()) routine();
+  }
+}
+
 thread_local bool t_inStop = false;
 std::atomic_flag g_stopClaimed = ATOMIC_FLAG_INIT;
 
@@ -90,11 +97,7 @@ void RaiseFatalError(int code, const Text& message, int a, int b) {
 
   // Exit routines touch state the main thread owns, so only a stop on the
   // main thread runs them; a worker's stop ends the process directly.
-  if (platform::IsMainThread()) {
-    for (std::size_t i = std::min(g_exitRoutineCount.load(), kMaxExitRoutines); i > 0; --i) {
-      if (auto routine = g_exitRoutines[i - 1].load()) routine();
-    }
-  }
+  if (platform::IsMainThread()) RunExitRoutines();
   // No static destructors: other threads may still be running.
   platform::ExitProcessNow(-1);
 }
@@ -121,6 +124,10 @@ void SetFatalPresenter(FatalPresenter presenter) { g_presenter.store(presenter);
 
 void RegisterExitRoutine(void (*routine)()) {
   if (routine == nullptr) return;
+  // A normal exit runs the same routines; a stop ends the process without
+  // the atexit handlers, so nothing runs twice.
+  static const bool atNormalExit = std::atexit(RunExitRoutines) == 0;
+  (void)atNormalExit;
   const std::size_t slot = g_exitRoutineCount.fetch_add(1);
   if (slot < kMaxExitRoutines) g_exitRoutines[slot].store(routine);
 }

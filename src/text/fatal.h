@@ -46,9 +46,9 @@ using FatalPresenter = void (*)(const Text& caption, const Text& message);
 // composed text in UTF-8 to stderr). Safe on any thread.
 void SetFatalPresenter(FatalPresenter presenter);
 
-// Adds a routine run, in reverse order of registration, before the process
-// ends from a stop raised on the main thread. Up to 16 are kept; more are
-// ignored.
+// Adds a routine run, in reverse order of registration, when the process
+// ends: at a normal exit, and before it ends from a stop raised on the main
+// thread. Up to 16 are kept; more are ignored.
 void RegisterExitRoutine(void (*routine)());
 
 }  // namespace cb

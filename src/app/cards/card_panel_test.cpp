@@ -12,6 +12,7 @@
 #include "platform/ui/gui_gate.h"
 #include "platform/ui/qt_text.h"
 #include "testing/browser_test_support.h"
+#include "testing/qt_test_support.h"
 #include "testing/translation_service.h"
 
 namespace cb::apptest {
@@ -157,11 +158,7 @@ std::string GrainJpeg(int width, int height, std::uint32_t seed) {
       seed = seed * 1664525u + 1013904223u;
       image.setPixel(x, y, 0xFF000000u | (seed >> 8));
     }
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG", 95);
-  return data.toStdString();
+  return platform::testing_support::JpegBytes(image, 95);
 }
 
 TEST_F(CardPanelTest, ABigPictureLoadedAgainIsTheOneDecodedBeforeUntilItsFileChanges) {

@@ -160,11 +160,7 @@ class CardPictureStoreOnDiskTest : public testing::Test {
         image.setPixel(x, y, qRgb((x * 255 / width + random.bounded(40)) & 0xFF,
                                   (y * 255 / height + random.bounded(40)) & 0xFF,
                                   random.bounded(256)));
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 95);
-    return data.toStdString();
+    return platform::testing_support::JpegBytes(image, 95);
   }
 
   std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) const {
