@@ -66,7 +66,7 @@ TEST(TranslationFrom, RefusesCharactersCodePage936CannotHoldAndNamesThem) {
   EXPECT_NE(refused.reason.bytes().find("U+1F600"), std::string::npos);
   EXPECT_NE(refused.reason.bytes().find("U+00B2"), std::string::npos);
 
-  EXPECT_FALSE(TranslationFromUtf16(u"a\u0000b").text);
+  EXPECT_FALSE(TranslationFromUtf16(std::u16string_view(u"a\0b", 3)).text);
   EXPECT_FALSE(TranslationFromUtf8("\xC3(").text);
   EXPECT_TRUE(TranslationFromUtf16(u"€").text);  // 936 holds the euro as 0x80
 }
