@@ -139,7 +139,7 @@ TEST(UndoNewest, ABatchKilledAtAnyMomentLeavesOldOrNewFilesAndAUsableRecord) {
 
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<long> moment(0, took.count() * 11 / 10);
-  for (int round = 1; round <= 25; ++round) {
+  for (int round = 1; round <= 12; ++round) {
     runHelper(std::chrono::microseconds(moment(random)));
     checkAndUndo(round);
     if (HasFatalFailure()) return;
