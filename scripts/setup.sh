@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl
   duktape-dev
   libicu-dev
+  libgettextpo-dev gettext
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
   clang libclang-rt-14-dev
