@@ -158,8 +158,8 @@ CardSearch& Browser::search() {
   if (search_) return *search_;
   MainWindow& w = *window_;
   search_ = new CardSearch(&w, work_, w.roleList());
-  connect(search_, &CardSearch::chosen, this, &Browser::ChooseFound);
-  connect(search_, &CardSearch::openedOrClosed, this, [this] {
+  connect(search_.data(), &CardSearch::chosen, this, &Browser::ChooseFound);
+  connect(search_.data(), &CardSearch::openedOrClosed, this, [this] {
     if (created_) OnMainWindowResized();
     if (!search_->isOpen()) window_->cardList()->setFocus();
   });

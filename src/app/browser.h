@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -133,7 +134,8 @@ class Browser : public QObject {
   std::unique_ptr<MainWindow> window_;
   CardPanel* cards_ = nullptr;
   CardViewHost* cardView_ = nullptr;
-  CardSearch* search_ = nullptr;
+  // Made on first use; made again if it was destroyed.
+  QPointer<CardSearch> search_;
   IndexStart indexStart_;
   std::vector<Text> roleFolders_;
   int cardToMark_ = -1;
