@@ -96,14 +96,14 @@ class BrowserTest : public testing::Test {
     CurrentBrowser() = browser.get();
     platform::OpenGuiGate(window);
     if (beforeEvents) beforeEvents(*window);
-    browser->raiseCreationEvents();
+    browser->RaiseCreationEvents();
     return *window;
   }
 
   // Created as above, then shown as the program shows it and exposed.
   MainWindow& CreateShown() {
     MainWindow& w = Create();
-    w.showInPlacement();
+    w.ShowInPlacement();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     return w;
   }

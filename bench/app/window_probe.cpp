@@ -244,8 +244,8 @@ OpenWindow::OpenWindow(const std::filesystem::path& folder, const std::string& s
       .indexOnStart = indexOnStart,
   });
   platform::OpenGuiGate(&browser_->window());
-  browser_->raiseCreationEvents();
-  browser_->showInPlacement();
+  browser_->RaiseCreationEvents();
+  browser_->ShowInPlacement();
 }
 
 // The gate closed, then the browser goes: it stops its background work,

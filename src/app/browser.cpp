@@ -100,13 +100,13 @@ Browser::~Browser() {
 }
 
 // The window's start-up story: creation complete, then size changed.
-void Browser::raiseCreationEvents() {
+void Browser::RaiseCreationEvents() {
   OnMainWindowCreated();
   created_ = true;
   OnMainWindowResized();
 }
 
-void Browser::showInPlacement() { window_->showInPlacement(); }
+void Browser::ShowInPlacement() { window_->ShowInPlacement(); }
 
 void Browser::OnMainWindowCreated() {
   MainWindow& w = *window_;
@@ -192,7 +192,7 @@ void Browser::OnRoleSelected() {
   UnmarkCard();
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
-  cardView_->roleChosen(CurrentRole);
+  cardView_->RoleChosen(CurrentRole);
   cards_->ReloadCards(CurrentRole);
 }
 
@@ -217,7 +217,7 @@ void Browser::OpenData(const DataPaths& data) {
   roleFolders_ = FillRoleList(w.roleList(), data.configuration, work_, roleRuns_, &pictureStore_);
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
-  cardView_->roleChosen(CurrentRole);
+  cardView_->RoleChosen(CurrentRole);
   cards_->ReloadCards(CurrentRole);
   ShowHintWhenEmpty();
   StartIndexing();
@@ -378,7 +378,7 @@ void Browser::AddCommands() {
   QAction* view = command(QStringLiteral("查看卡牌"), QStringLiteral("viewCardAction"), QKeySequence(Qt::Key_Return),
                           Qt::WidgetShortcut, [this] {
                             const int row = window_->cardList()->currentItem();
-                            if (row >= 0) cardView_->open(row);
+                            if (row >= 0) cardView_->Open(row);
                           });
   // The card list's own copy would take the name alone.
   QAction* copy = command(QStringLiteral("复制"), QStringLiteral("copyCardAction"), QKeySequence::Copy,

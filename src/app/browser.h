@@ -61,9 +61,9 @@ class Browser : public QObject {
 
   // Raises, in this order, creation complete (OnMainWindowCreated) and size
   // changed (OnMainWindowResized); position changed is not handled.
-  void raiseCreationEvents();
+  void RaiseCreationEvents();
   // Shows the window in the placement the creation handler chose.
-  void showInPlacement();
+  void ShowInPlacement();
 
   // Reads another data folder as the start-up does, superseding everything
   // still in flight for the previous one.

@@ -63,7 +63,7 @@ TEST_F(BrowserOpensTest, AnotherFolderSupersedesTheFirstsPendingTranslations) {
 TEST_F(BrowserOpensTest, WithoutRolesTheCardAreaSaysWhichFolderWasReadAndHowToOpenAnother) {
   Create();
   ASSERT_TRUE(EmptyHint());
-  window->showInPlacement();
+  window->ShowInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   EXPECT_TRUE(EmptyHint()->isVisible());
   const QString hint = EmptyHint()->text();

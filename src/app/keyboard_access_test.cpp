@@ -16,7 +16,7 @@ class KeyboardAccessTest : public BrowserTest {};
 TEST_F(KeyboardAccessTest, TabAndShiftTabMoveBetweenTheRoleListAndTheCardList) {
   for (const char* role : {"Alpha", "Bravo"}) MakeStoredCards(MakeRole(role), role);
   MainWindow& w = Create();
-  w.showInPlacement();
+  w.ShowInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.activateWindow();
   w.roleList()->setFocus();
@@ -42,7 +42,7 @@ TEST_F(KeyboardAccessTest, TabAndShiftTabMoveBetweenTheRoleListAndTheCardList) {
 TEST_F(KeyboardAccessTest, CardsExposeTheirNameAndDescriptionAndRolesTheirTitle) {
   MakeStoredCards(MakeRole("Alpha"), "a");
   MainWindow& w = Create();
-  w.showInPlacement();
+  w.ShowInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   QAccessibleInterface* cards = QAccessible::queryAccessibleInterface(w.cardList());
   ASSERT_TRUE(cards);

@@ -124,8 +124,8 @@ int RunCardBrowser(int argc, char** argv) {
   };
   auto* browser = new Browser(std::move(options));
   platform::OpenGuiGate(&browser->window());
-  browser->raiseCreationEvents();
-  browser->showInPlacement();
+  browser->RaiseCreationEvents();
+  browser->ShowInPlacement();
   const int status = app.exec();
 
   // Workers still running find the gate closed and their posts dropped.

@@ -29,8 +29,8 @@ TEST(Soak, ASeededSessionOverTheHardDataSetEndsWithTheWindowConsistent) {
   auto browser = std::make_unique<Browser>(Browser::Options{
       .runDirectory = runDirectory, .data = DataBeside(runDirectory), .serviceUrl = Text(mixed.Url())});
   platform::OpenGuiGate(&browser->window());
-  browser->raiseCreationEvents();
-  browser->showInPlacement();
+  browser->RaiseCreationEvents();
+  browser->ShowInPlacement();
 
   SoakDriver driver(*browser, 20, {mixed.Url(), garbage.Url(), never.Url()},
                     {.afterLowMs = 5, .afterHighMs = 60, .readLowMs = 100, .readHighMs = 400});

@@ -269,7 +269,7 @@ TEST_F(CardPanelTest, StartupShowsItsWindowWhileASlowServiceAnswersAndCountsTheP
   EXPECT_EQ(Element(1, 3), "Deal 3 damage.");
   EXPECT_EQ(Element(6, 3), "Fireball");
   EXPECT_EQ(Element(11, 3), "x#FUGE#y#FUGE#z");
-  window->showInPlacement();
+  window->ShowInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   QTRY_COMPARE(service.Count(), 1u);
 

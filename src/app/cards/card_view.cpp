@@ -297,7 +297,7 @@ CardViewHost::CardViewHost(QWidget& parent, platform::IcoListboxEx* cardList,
                            const CardPanel& cards, BackgroundWork& work)
     : QObject(&parent), parent_(parent), cards_(cards), work_(work) {
   connect(cardList, &QAbstractItemView::activated, this,
-          [this](const QModelIndex& index) { open(index.row()); });
+          [this](const QModelIndex& index) { Open(index.row()); });
   connect(&cards, &CardPanel::cardsReplaced, this, [this] {
     itemsBehind_ = false;
     if (view_) view_->itemsReplaced();
@@ -307,12 +307,12 @@ CardViewHost::CardViewHost(QWidget& parent, platform::IcoListboxEx* cardList,
   });
 }
 
-void CardViewHost::open(int row) {
+void CardViewHost::Open(int row) {
   if (!view_) view_ = new CardView(parent_, cards_, work_, itemsBehind_);
   view_->showCard(row);
 }
 
-void CardViewHost::roleChosen(const Text& role) {
+void CardViewHost::RoleChosen(const Text& role) {
   itemsBehind_ = true;
   if (view_) view_->roleChosen(role);
 }

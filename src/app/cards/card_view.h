@@ -98,9 +98,9 @@ class CardViewHost : public QObject {
                BackgroundWork& work);
 
   // Opens the view on item `row`.
-  void open(int row);
+  void Open(int row);
   // A role was selected; its reload has not yet replaced the items.
-  void roleChosen(const Text& role);
+  void RoleChosen(const Text& role);
 
  private:
   QWidget& parent_;

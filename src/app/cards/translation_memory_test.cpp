@@ -40,7 +40,7 @@ class RememberedTranslationsTest : public BrowserTest {
     window = &browser->window();
     CurrentBrowser() = browser.get();
     platform::OpenGuiGate(window);
-    browser->raiseCreationEvents();
+    browser->RaiseCreationEvents();
     WaitForReloads();
   }
 

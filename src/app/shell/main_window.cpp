@@ -38,7 +38,7 @@ platform::IcoListboxEx* MainWindow::roleList() const { return ui_->RoleList; }
 platform::IcoListboxEx* MainWindow::cardList() const { return ui_->CardList; }
 platform::WindowEx* MainWindow::frameComponent() const { return ui_->FrameComponent; }
 
-void MainWindow::showInPlacement() {
+void MainWindow::ShowInPlacement() {
   switch (placement) {
     case kPlacementMaximised: showMaximized(); break;
     case kPlacementMinimised: showMinimized(); break;

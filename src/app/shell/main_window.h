@@ -37,7 +37,7 @@ class MainWindow : public QWidget {
 
   // Shows the window in the placement chosen: 3 maximised, 2 minimised,
   // anything else normal.
-  void showInPlacement();
+  void ShowInPlacement();
   int placement = 0;
 
  signals:

@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, FormGeometryAndTheFirstLayoutOnTheStoredSize) {
 TEST_F(MainWindowTest, EverySizeChangeReLaysTheListsFromTheWindowsSize) {
   MakeStoredCards(MakeRole("Alpha"), "a");
   MainWindow& w = Create();
-  w.showInPlacement();
+  w.ShowInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   auto expectLaidOut = [&](const std::string& when) {
     const ListLayout expected = Expected(w);
@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, EverySizeChangeReLaysTheListsFromTheWindowsSize) {
 TEST_F(MainWindowTest, RestoredTheWindowsOuterRectangleIsTheStoredOne) {
   MakeStoredCards(MakeRole("Alpha"), "a");
   MainWindow& w = Create();
-  w.showInPlacement();
+  w.ShowInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   QTRY_VERIFY(w.isMaximized());
   w.showNormal();
@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, EveryRoleOfALongListGetsItsOwnPictureInListingOrderWhenIn
     if (i % 7 != 3) WriteFile(folder / (name + ".jpg"), JpegOf(Qt::red, 10 + i / 2, 30 + i % 2));
   }
   MainWindow& w = Create();
-  w.showInPlacement();
+  w.ShowInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   platform::IcoListboxEx* roles = w.roleList();
   ASSERT_EQ(roles->itemCount(), kRoles);
@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, EmptyConfigurationGivesNoRolesAndEmptyCaptions) {
 TEST_F(MainWindowTest, SelectingARoleUpdatesBothCaptionsEvenWhenAlreadyCurrent) {
   for (const char* role : {"Alpha", "Bravo"}) MakeStoredCards(MakeRole(role), role);
   MainWindow& w = Create();
-  w.showInPlacement();
+  w.ShowInPlacement();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   QTRY_VERIFY(w.roleList()->isVisible() && w.roleList()->height() > 0);
 
