@@ -30,6 +30,7 @@ const char* FieldName(MatchField field) {
     case MatchField::kSource: return "source";
     case MatchField::kStoredTranslation: return "stored";
     case MatchField::kReceivedTranslation: return "received";
+    case MatchField::kState: return "state";
   }
   return "?";
 }
