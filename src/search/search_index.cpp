@@ -139,6 +139,7 @@ struct Term {
   bool text = false;       // not a state word
   bool positive = false;   // a text word that must match
   bool titleable = false;  // may match a role's title
+  bool titleOnly = false;  // a text word that must match the title ("r:")
   bool inNames = false, inDescriptions = false;
   std::size_t groupEnd = 0;  // one past the last term of its OR group
 };
@@ -153,6 +154,7 @@ std::vector<Term> TermsOf(const std::vector<QueryWord>& words) {
     term.text = word.scope != WordScope::kState;
     term.positive = term.text && !word.excluded;
     term.titleable = Allows(word.scope, WordScope::kRoleTitle);
+    term.titleOnly = term.positive && word.scope == WordScope::kRoleTitle;
     term.inNames = Allows(word.scope, WordScope::kName);
     term.inDescriptions = Allows(word.scope, WordScope::kDescription);
     if (term.text) term.pairs.Add(word.folded);
@@ -181,7 +183,9 @@ bool InFields(const CardFields& card, const Term& term, bool mayHold) {
   return term.inDescriptions && card.received && FindFirst(card.received->View().folded, w) != kNoMatch;
 }
 
-bool StateHolds(const QueryWord& word, CardStates state) { return ((word.states & state) != 0) != word.excluded; }
+bool StateHolds(const QueryWord& word, CardStates state) {
+  return ((word.states & state) != 0) != word.excluded;
+}
 
 // Whether the card matches the query, found the cheapest way: each word's
 // first occurrence, nothing ranked.
@@ -256,7 +260,8 @@ void SearchIndex::SetReceivedTranslation(int role, int card, const Text& transla
   std::shared_ptr<const FoldedText> made;
   if (!translation.empty()) made = std::make_shared<const FoldedText>(translation.view());
   ChangeSlot(mutex_, snapshot_, role, [&](Snapshot::Slot& slot) {
-    auto cards = slot.received ? std::make_shared<ReceivedCards>(*slot.received) : std::make_shared<ReceivedCards>();
+    auto cards = slot.received ? std::make_shared<ReceivedCards>(*slot.received)
+                               : std::make_shared<ReceivedCards>();
     (*cards)[card - 1] = std::move(made);
     slot.received = std::move(cards);
     if (!translation.empty()) TellState(slot, card, state);
@@ -378,7 +383,7 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
       for (std::size_t w = g; w < terms[g].groupEnd; ++w) {
         const Term& term = terms[w];
         const bool titled = titleMatches[w].position != kNoMatch;
-        cardsMay |= term.word->excluded ? !titled : !(term.positive && term.word->scope == WordScope::kRoleTitle && !titled);
+        cardsMay |= term.word->excluded ? !titled : !(term.titleOnly && !titled);
         titleHolds |= term.word->excluded ? !titled : term.positive && titled;
       }
       roleOut = !cardsMay;
@@ -447,7 +452,8 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
             if (hit.tier == kNoTier && term.inDescriptions) {
               if (mayHold[w]) {
                 Consider(hit, card.source, words[w].folded, MatchField::kSource, kDescriptionWhole);
-                Consider(hit, card.stored, words[w].folded, MatchField::kStoredTranslation, kDescriptionWhole);
+                Consider(hit, card.stored, words[w].folded, MatchField::kStoredTranslation,
+                         kDescriptionWhole);
               }
               if (received) {
                 Consider(hit, received->View(), words[w].folded, MatchField::kReceivedTranslation,
