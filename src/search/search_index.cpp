@@ -190,13 +190,13 @@ bool StateHolds(const QueryWord& word, CardStates state) {
 // Whether the card matches the query, found the cheapest way: each word's
 // first occurrence, nothing ranked.
 bool MatchesAtAll(const std::vector<Term>& terms, const CardFields& card, CardStates state,
-                  const std::vector<char>& mayHold, const std::vector<WordMatch>& inTitle) {
+                  const std::vector<char>& mayHold, const std::vector<char>& inTitle) {
   bool fieldHit = false, stateListed = false;
   for (std::size_t g = 0; g < terms.size(); g = terms[g].groupEnd) {
     bool holds = false;
     for (std::size_t w = g; w < terms[g].groupEnd; ++w) {
       const Term& term = terms[w];
-      const bool titled = inTitle[w].position != kNoMatch;
+      const bool titled = inTitle[w] != 0;
       if (!term.text) {
         const bool ok = StateHolds(*term.word, state);
         holds |= ok;
@@ -356,8 +356,8 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
   const std::vector<Term> terms = TermsOf(words);
   const std::size_t n = terms.size();
   const bool anyState = std::any_of(terms.begin(), terms.end(), [](const Term& t) { return !t.text; });
-  std::vector<WordMatch> titleMatches(n);
-  std::vector<Hit> wordHits(n);
+  std::vector<char> titled(n);  // whether word w is in the role's title
+  std::vector<Place> wordHits(n);
   std::vector<char> mayHold(n);
   for (int r = 0; r < static_cast<int>(snapshot->slots.size()) && (useful > 0 || counting); ++r) {
     const auto& slot = snapshot->slots[r];
@@ -366,13 +366,12 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
     const FieldView title = block.Title();
     int titleTier = kNoTier;
     for (std::size_t w = 0; w < n; ++w) {
-      titleMatches[w] = {};
+      WordMatch m;
       if (terms[w].text && terms[w].titleable && title.folded.size() >= words[w].folded.size()) {
-        titleMatches[w] = FindWord(title.folded, words[w].folded);
+        m = FindWord(title.folded, words[w].folded);
       }
-      if (terms[w].positive && titleMatches[w].position != kNoMatch) {
-        titleTier = std::min(titleTier, titleMatches[w].whole ? kNameWhole : kNamePart);
-      }
+      titled[w] = m.position != kNoMatch;
+      if (terms[w].positive && titled[w]) titleTier = std::min(titleTier, m.whole ? kNameWhole : kNamePart);
     }
     // A group that no card of the role can satisfy leaves the role out; one
     // the title alone satisfies keeps the role's own row.
@@ -382,9 +381,8 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
       bool cardsMay = false, titleHolds = false;
       for (std::size_t w = g; w < terms[g].groupEnd; ++w) {
         const Term& term = terms[w];
-        const bool titled = titleMatches[w].position != kNoMatch;
-        cardsMay |= term.word->excluded ? !titled : !(term.titleOnly && !titled);
-        titleHolds |= term.word->excluded ? !titled : term.positive && titled;
+        cardsMay |= term.word->excluded ? !titled[w] : !(term.titleOnly && !titled[w]);
+        titleHolds |= term.word->excluded ? !titled[w] : term.positive && titled[w];
       }
       roleOut = !cardsMay;
       roleRow = roleRow && titleHolds;
@@ -408,32 +406,32 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
         possible = false;
         for (std::size_t w = g; w < terms[g].groupEnd; ++w) {
           const Term& term = terms[w];
-          const bool titled = titleMatches[w].position != kNoMatch;
-          mayHold[w] = term.text && pairs.Holds(term.pairs);
-          possible |= !term.text       ? StateHolds(*term.word, state)
-                      : term.positive ? mayHold[w] || received || titled
-                                      : !titled;
+          // A state word's pairs are empty: it may hold any text.
+          mayHold[w] = pairs.Holds(term.pairs);
+          possible |= term.positive ? mayHold[w] || received || titled[w]
+                      : term.text   ? !titled[w]
+                                    : StateHolds(*term.word, state);
         }
       }
       if (!possible) continue;
       const CardFields card{block.Card(c, CardField::kName), block.Card(c, CardField::kSource),
                             block.Card(c, CardField::kStoredTranslation), received};
       if (useful == 0) {
-        if (MatchesAtAll(terms, card, state, mayHold, titleMatches)) count(result.cards);
+        if (MatchesAtAll(terms, card, state, mayHold, titled)) count(result.cards);
         continue;
       }
       // Names next: they are short, and once only name rows can still be
       // shown they alone decide whether the descriptions need reading.
-      Hit best;
+      Place best;
       for (std::size_t w = 0; w < n; ++w) {
-        wordHits[w] = Hit{};
+        wordHits[w] = Place{};
         if (mayHold[w] && terms[w].positive && terms[w].inNames) {
           Consider(wordHits[w], card.name, words[w].folded, MatchField::kName, kNameWhole);
         }
         if (wordHits[w].tier < best.tier) best = wordHits[w];
       }
       if (useful <= kDescriptionWhole && best.tier >= useful) {
-        if (counting && MatchesAtAll(terms, card, state, mayHold, titleMatches)) count(result.cards);
+        if (counting && MatchesAtAll(terms, card, state, mayHold, titled)) count(result.cards);
         continue;
       }
       Place described;
@@ -442,13 +440,12 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
         bool holds = false;
         for (std::size_t w = g; w < terms[g].groupEnd; ++w) {
           const Term& term = terms[w];
-          const bool titled = titleMatches[w].position != kNoMatch;
           if (!term.text) {
             const bool ok = StateHolds(words[w], state);
             holds |= ok;
             stateListed |= ok && !words[w].excluded;
           } else if (term.positive) {
-            Hit& hit = wordHits[w];
+            Place& hit = wordHits[w];
             if (hit.tier == kNoTier && term.inDescriptions) {
               if (mayHold[w]) {
                 Consider(hit, card.source, words[w].folded, MatchField::kSource, kDescriptionWhole);
@@ -462,9 +459,9 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
             }
             if (hit.tier < best.tier) best = hit;
             if (hit.tier >= kDescriptionWhole && hit.tier < described.tier) described = hit;
-            holds |= hit.tier != kNoTier || titled;
+            holds |= hit.tier != kNoTier || titled[w];
           } else {
-            holds |= !titled && !InFields(card, term, mayHold[w]);
+            holds |= !titled[w] && !InFields(card, term, mayHold[w]);
           }
           // The rest of an OR group can no longer lift the card's rank.
           if (holds && best.tier <= kDescriptionWhole) break;
@@ -473,11 +470,8 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
       }
       if (!matched || (best.tier == kNoTier && !stateListed)) continue;
       count(result.cards);
-      if (best.tier == kNoTier) static_cast<Place&>(best) = Place{kStateOnly, MatchField::kState, {}, 0, 0};
-      best.role = r;
-      best.card = c;
-      best.described = described;
-      keep(best);
+      if (best.tier == kNoTier) best = Place{kStateOnly, MatchField::kState, {}, 0, 0};
+      keep(Hit{best, r, c, described});
     }
   }
 
