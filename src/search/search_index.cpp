@@ -189,10 +189,11 @@ bool StateHolds(const QueryWord& word, CardStates state) {
 
 // Whether the card matches the query, found the cheapest way: each word's
 // first occurrence, nothing ranked.
-bool MatchesAtAll(const std::vector<Term>& terms, const CardFields& card, CardStates state,
-                  const std::vector<char>& mayHold, const std::vector<char>& inTitle) {
+bool MatchesAtAll(const std::vector<Term>& terms, const std::vector<std::size_t>& groups,
+                  const CardFields& card, CardStates state, const std::vector<char>& mayHold,
+                  const std::vector<char>& inTitle) {
   bool fieldHit = false, stateListed = false;
-  for (std::size_t g = 0; g < terms.size(); g = terms[g].groupEnd) {
+  for (const std::size_t g : groups) {
     bool holds = false;
     for (std::size_t w = g; w < terms[g].groupEnd; ++w) {
       const Term& term = terms[w];
@@ -355,6 +356,15 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
 
   const std::vector<Term> terms = TermsOf(words);
   const std::size_t n = terms.size();
+  // Where each OR group starts, those without a word that must match first:
+  // an exclusion or a state is cheap to check and often leaves a card out
+  // before its descriptions are read.
+  std::vector<std::size_t> groups;
+  for (std::size_t g = 0; g < n; g = terms[g].groupEnd) groups.push_back(g);
+  std::stable_partition(groups.begin(), groups.end(), [&terms](std::size_t g) {
+    return std::none_of(terms.begin() + g, terms.begin() + terms[g].groupEnd,
+                        [](const Term& t) { return t.positive; });
+  });
   const bool anyState = std::any_of(terms.begin(), terms.end(), [](const Term& t) { return !t.text; });
   std::vector<char> titled(n);  // whether word w is in the role's title
   std::vector<Place> wordHits(n);
@@ -417,7 +427,7 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
       const CardFields card{block.Card(c, CardField::kName), block.Card(c, CardField::kSource),
                             block.Card(c, CardField::kStoredTranslation), received};
       if (useful == 0) {
-        if (MatchesAtAll(terms, card, state, mayHold, titled)) count(result.cards);
+        if (MatchesAtAll(terms, groups, card, state, mayHold, titled)) count(result.cards);
         continue;
       }
       // Names next: they are short, and once only name rows can still be
@@ -431,12 +441,13 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
         if (wordHits[w].tier < best.tier) best = wordHits[w];
       }
       if (useful <= kDescriptionWhole && best.tier >= useful) {
-        if (counting && MatchesAtAll(terms, card, state, mayHold, titled)) count(result.cards);
+        if (counting && MatchesAtAll(terms, groups, card, state, mayHold, titled)) count(result.cards);
         continue;
       }
       Place described;
       bool matched = true, stateListed = false;
-      for (std::size_t g = 0; g < n && matched; g = terms[g].groupEnd) {
+      for (std::size_t k = 0; k < groups.size() && matched; ++k) {
+        const std::size_t g = groups[k];
         bool holds = false;
         for (std::size_t w = g; w < terms[g].groupEnd; ++w) {
           const Term& term = terms[w];
