@@ -1,13 +1,15 @@
 // The card search over 1000 roles of 16 cards with about 1 KB descriptions
 // (every other one with a stored translation), written to a temporary
 // folder. Prints building the index against just reading the same files,
-// the index's memory against the bytes of text it holds, and the time of a
-// few typical queries (goal: well under 4 ms each).
+// the index's memory against the bytes of text it holds, the time of a
+// few typical queries (goal: well under 4 ms each), of state queries over
+// the 16 000 cards (goal: 5 ms at most) and of counting what matches.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -123,8 +125,26 @@ void BM_Query(benchmark::State& state, const char* utf8) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 
+// Find's rows with the matches counted up to countLimit, as the search bar
+// asks for them.
+void BM_Find(benchmark::State& state, const char* utf8, int countLimit) {
+  const cb::Text query = cb::LocalText(utf8);
+  cb::search::SearchResult found;
+  for (auto _ : state) {
+    found = index->Find(query, cb::search::kDefaultResultLimit, countLimit);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["rows"] = static_cast<double>(found.rows.size());
+  state.counters["counted"] = static_cast<double>(found.cards + found.roles);
+}
+
 const char* const kQueries[] = {"fire", "n:fire", "deal damage", "d:\"deal 2\"", "伤害", "r:法师 fire",
                                 "e", "zyxwvu", "fire zyxwvu"};
+// Every other card of the data set has a stored translation; a few have
+// been told other states.
+const char* const kStateQueries[] = {"is:untranslated", "状态:未译 r:法师", "is:failed", "is:stored fire",
+                                     "-is:stored deal", "fire -deal", "fire OR frost", "zyxwvu OR xyzzy"};
+const char* const kCountQueries[] = {"fire", "e", "deal damage", "is:untranslated", "zyxwvu"};
 
 }  // namespace
 
@@ -152,9 +172,24 @@ int main(int argc, char** argv) {
   BuildIndex(*data, *kept);
   const std::size_t heapAfter = mallinfo2().uordblks;
   index = kept.get();
+  for (int r = 0; r < kRoles; r += 7) {
+    index->SetCardState(r, 1, cb::search::CardState::kFailed);
+    index->SetCardState(r, 3, cb::search::CardState::kPending);
+  }
 
   for (const char* query : kQueries) {
     benchmark::RegisterBenchmark((std::string("BM_Query/") + query).c_str(), BM_Query, query)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (const char* query : kStateQueries) {
+    benchmark::RegisterBenchmark((std::string("BM_Query/") + query).c_str(), BM_Query, query)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (const char* query : kCountQueries) {
+    benchmark::RegisterBenchmark((std::string("BM_Find/") + query).c_str(), BM_Find, query,
+                                 cb::search::kDefaultResultLimit)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("BM_FindAll/") + query).c_str(), BM_Find, query, INT_MAX)
         ->Unit(benchmark::kMicrosecond);
   }
   cb::bench::RecordingReporter reporter;
@@ -168,7 +203,9 @@ int main(int argc, char** argv) {
   std::printf("Index memory vs indexed text (%zu text bytes):\n", fileBytes);
   std::printf("  heap %zu bytes (index's own count %zu), ratio %.2f (goal <= ~2)\n", heapBytes,
               index->HeldBytes(), static_cast<double>(heapBytes) / static_cast<double>(fileBytes));
-  std::printf("Query times (goal well under 4000 us):\n");
+  std::printf("Query times (goal well under 4000 us; state queries at most 5000 us; BM_Find counts\n"
+              "up to the %d rows shown and one more, BM_FindAll every match):\n",
+              cb::search::kDefaultResultLimit);
   for (const auto& [name, micros] : reporter.times) std::printf("  %-28s %8.1f us\n", name.c_str(), micros);
   benchmark::Shutdown();
   return 0;

@@ -98,4 +98,15 @@ WordMatch FindWord(std::string_view text, std::string_view word) {
   return found;
 }
 
+std::size_t FindFirst(std::string_view text, std::string_view word) {
+  std::size_t found = kNoMatch;
+  CharStarts starts(text);
+  ForEachOccurrence(text, word, [&](std::size_t p) {
+    if (p > 0 && starts.IsStart(p - 1) && IsHigh(text[p - 1])) return false;
+    found = p;
+    return true;
+  });
+  return found;
+}
+
 }  // namespace cb::search

@@ -22,4 +22,9 @@ struct WordMatch {
 // characters.
 WordMatch FindWord(std::string_view text, std::string_view word);
 
+// The first occurrence of word in text that begins at a character start,
+// whole or not, else kNoMatch: whether the word is there at all, which
+// ends at the first one. Arguments as for FindWord.
+std::size_t FindFirst(std::string_view text, std::string_view word);
+
 }  // namespace cb::search

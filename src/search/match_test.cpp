@@ -66,5 +66,24 @@ TEST(FindWord, NeverStartsInsideATwoByteCharacter) {
   ExpectMatches(cases);
 }
 
+// The first occurrence at a character start, whole or part.
+TEST(FindFirst, TakesTheFirstOccurrenceAtACharacterStart) {
+  const struct {
+    std::string text, word;
+    std::size_t position;
+  } cases[] = {
+      {"fireball then fire", "fire", 0},
+      {"sapphire", "fire", kNoMatch},
+      {"\x81" "a", "a", kNoMatch},
+      {"\x81" "bc bc", "bc", 4},
+      {"\xC7\xF2\xC7\xF2\xF2\xC7", "\xF2\xC7", 4},
+      {"x\xB0\xB0\xB0\xB0", "\xB0\xB0", 1},
+      {std::string(1000, '\xB0') + "\xB0" "zz", "zz", kNoMatch},
+      {std::string(1000, '\xB0') + "zz", "zz", 1000},
+      {"ab", "abc", kNoMatch},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindFirst(c.text, c.word), c.position) << c.word;
+}
+
 }  // namespace
 }  // namespace cb::search

@@ -50,11 +50,17 @@ FieldView FoldedText::View() const {
 namespace {
 
 // A card's three texts, the stored translation's pieces as views into the
-// description (StoredTranslationOf's split).
-std::array<std::string_view, 3> CardFields(const CardTexts& card) {
+// description (StoredTranslationOf's split), and whether it has them.
+struct Fields {
+  std::array<std::string_view, 3> texts;
+  bool stored = false;
+};
+
+Fields CardFields(const CardTexts& card) {
   const std::optional<StoredTranslationView> stored = StoredTranslationViewOf(card.description.view());
-  return {card.name.view(), stored ? stored->source : card.description.view(),
-          stored ? stored->translation : std::string_view()};
+  return {{card.name.view(), stored ? stored->source : card.description.view(),
+           stored ? stored->translation : std::string_view()},
+          stored.has_value()};
 }
 
 }  // namespace
@@ -68,7 +74,7 @@ RoleBlock::RoleBlock(const Text& title, const CardReader& read) {
   std::size_t size = HeldSize(title.view());
   for (int c = 1; c <= kCardsPerRole; ++c) {
     const CardTexts card = read(c);
-    for (std::string_view text : CardFields(card)) size += HeldSize(text);
+    for (std::string_view text : CardFields(card).texts) size += HeldSize(text);
   }
   bytes_.reserve(size);
   const auto append = [this](int f, std::string_view text) {
@@ -80,8 +86,9 @@ RoleBlock::RoleBlock(const Text& title, const CardReader& read) {
   append(0, title.view());
   for (int c = 1; c <= kCardsPerRole; ++c) {
     const CardTexts card = read(c);
-    const std::array<std::string_view, 3> fields = CardFields(card);
-    for (int k = 0; k < 3; ++k) append(1 + (c - 1) * 3 + k, fields[k]);
+    const Fields fields = CardFields(card);
+    for (int k = 0; k < 3; ++k) append(1 + (c - 1) * 3 + k, fields.texts[k]);
+    if (fields.stored) stored_ = static_cast<std::uint16_t>(stored_ | 1u << (c - 1));
   }
   for (int c = 1; c <= kCardsPerRole; ++c) {
     pairs_[c - 1].Add(Card(c, CardField::kName).folded);

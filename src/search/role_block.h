@@ -79,6 +79,10 @@ class RoleBlock {
     return View(1 + (number - 1) * 3 + static_cast<int>(field));
   }
 
+  // Whether card number 1..16's description splits into a source and a
+  // stored translation (which may be empty), as the card panel splits it.
+  bool HasStoredTranslation(int number) const { return (stored_ >> (number - 1) & 1u) != 0; }
+
   // The byte pairs of the card's folded name, source and stored translation.
   const PairSet& CardPairs(int number) const { return pairs_[number - 1]; }
 
@@ -96,6 +100,7 @@ class RoleBlock {
   std::string bytes_;
   std::array<Span, kFields> spans_{};
   std::array<PairSet, kCardsPerRole> pairs_{};
+  std::uint16_t stored_ = 0;  // bit n - 1: card n has a stored translation
 };
 
 }  // namespace cb::search

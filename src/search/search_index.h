@@ -4,21 +4,26 @@
 // blocks are made outside the index (RoleBlock's constructor or
 // ReadRoleBlock) and handed over by value; the index keeps an immutable
 // snapshot of all it holds and replaces it under a short lock, so a Search
-// works on the snapshot it took at its start and sees every SetRole and
-// SetReceivedTranslation that returned before it began, none partly.
+// works on the snapshot it took at its start and sees every SetRole,
+// SetReceivedTranslation and SetCardState that returned before it began,
+// none partly.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/types.h"
+#include "search/card_state.h"
 #include "search/role_block.h"
 
 namespace cb::search {
 
-enum class MatchField { kRoleTitle, kName, kSource, kStoredTranslation, kReceivedTranslation };
+// kState: a card listed for its state alone (its other words matched only
+// its role's title, or it has none).
+enum class MatchField { kRoleTitle, kName, kSource, kStoredTranslation, kReceivedTranslation, kState };
 
 // One result: a card, or (card 0) a role whose title matches.
 struct SearchRow {
@@ -28,10 +33,12 @@ struct SearchRow {
   bool wholeWord = false;
   // For a description field: the description around the match, cut at whole
   // characters with control bytes shown as spaces, and the match's 0-based
-  // byte offset and length inside it. For a card's name: how the description
-  // the card shows begins (received translation, else stored, else the
-  // English), cut the same way, with a match of length 0 at 0. Empty for
-  // role titles.
+  // byte offset and length inside it. For a card's name: the same around
+  // the best description match of another word of the query if there is
+  // one, else how the description the card shows begins (received
+  // translation, else stored, else the English), cut the same way, with a
+  // match of length 0 at 0; a card listed for its state alone shows that
+  // beginning too. Empty for role titles.
   Text snippet;
   int matchOffset = 0;
   int matchLength = 0;
@@ -40,6 +47,14 @@ struct SearchRow {
 };
 
 inline constexpr int kDefaultResultLimit = 200;
+
+// What a search found: its best rows, and how many rows match in all.
+struct SearchResult {
+  std::vector<SearchRow> rows;
+  int cards = 0;       // card rows that match, shown or not
+  int roles = 0;       // role rows that match, shown or not
+  bool more = false;   // counting stopped: more than cards + roles match
+};
 
 class SearchIndex {
  public:
@@ -53,9 +68,23 @@ class SearchIndex {
   void SetRole(int role, RoleBlock block);
 
   // Keeps translation as the received translation of card 1..16 of the role
-  // (which need not have its block yet), replacing an earlier one; the empty
-  // text removes it. Out-of-range numbers are ignored.
-  void SetReceivedTranslation(int role, int card, const Text& translation);
+  // (which need not have its block yet), replacing an earlier one, and the
+  // card's state as `state` (kRemembered for one recalled rather than asked
+  // for); the empty text removes the translation and leaves the state.
+  // Out-of-range numbers are ignored.
+  void SetReceivedTranslation(int role, int card, const Text& translation,
+                              CardState state = CardState::kReceived);
+
+  // Tells the state of card 1..16 of the role (which need not have its
+  // block yet); it stands until told again. A card never told of has its
+  // file's: kStored when its description splits around "#FUGE#", else
+  // kNeverAsked, and none at all when its description is empty.
+  // Out-of-range numbers are ignored.
+  void SetCardState(int role, int card, CardState state);
+
+  // The state that state words find the card by (see SetCardState);
+  // nothing for a card without one or one the index knows nothing of.
+  std::optional<CardState> CardStateOf(int role, int card) const;
 
   // At most limit rows for the query (ParseQuery) in this order: name and
   // role-title matches, then description matches; within each, whole-word
@@ -65,7 +94,21 @@ class SearchIndex {
   // match its name or description, which then rank it by its best match; a
   // role row needs every word to be unprefixed or "r:" and match the title.
   // An empty query gives no rows.
+  //
+  // With OR and "-" (ParseQuery): a card needs each group of words joined
+  // by OR to have one word that holds (an excluded word holds where the
+  // same word without "-" would not, the title included), and at least one
+  // word that matches its name or description or a state word that holds;
+  // the last makes a row of kState, ranked after every description row. A
+  // role row needs each group to hold for the title alone (state, "n:" and
+  // "d:" words never do, their exclusions always) and one word to match it.
   std::vector<SearchRow> Search(const Text& query, int limit = kDefaultResultLimit) const;
+
+  // Search's rows, and the rows that match counted: exactly up to
+  // countLimit (from 0) of them; when more match, counting stops there and
+  // says so. Counting up to `limit` costs little more than Search.
+  SearchResult Find(const Text& query, int limit = kDefaultResultLimit,
+                    int countLimit = kDefaultResultLimit) const;
 
   // The name of card 1..16 of the role as its file gives it; empty for a
   // role or card the index does not hold.
@@ -77,6 +120,7 @@ class SearchIndex {
  private:
   struct Snapshot;
   std::shared_ptr<const Snapshot> Current() const;
+  SearchResult Run(const Text& query, int limit, int countLimit) const;
 
   mutable std::mutex mutex_;
   std::shared_ptr<const Snapshot> snapshot_;

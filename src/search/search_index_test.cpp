@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,7 @@ const char* FieldName(MatchField field) {
     case MatchField::kSource: return "source";
     case MatchField::kStoredTranslation: return "stored";
     case MatchField::kReceivedTranslation: return "received";
+    case MatchField::kState: return "state";
   }
   return "?";
 }
@@ -52,12 +55,16 @@ class SearchIndexTest : public ::testing::Test {
                                    {"Sapphire", "A gem."}}));
     index.SetRole(1, Role("火焰法师", {{"Ignite", "Set a target on fire; it burns."},
                                       {"火球", "deal 2 damage#FUGE#造成两点伤害#FUGE#extra"},
-                                      {"Storm", "ＦＩＲＥ storm"}}));
+                                      {"Storm", "ＦＩＲＥ storm"},
+                                      // Two pieces, the second empty: still stored.
+                                      {"Spark", "Zap.#FUGE##FUGE#"}}));
     // What a role folder without its card files gives.
     index.SetRole(2, Role("Empty", {}));
     index.SetReceivedTranslation(0, 2, LocalText("冻结所有敌人"));
     index.SetReceivedTranslation(0, 3, Text("old"));
-    index.SetReceivedTranslation(0, 3, LocalText("宝石"));
+    index.SetReceivedTranslation(0, 3, LocalText("宝石"), CardState::kRemembered);
+    index.SetCardState(1, 1, CardState::kPending);
+    index.SetCardState(1, 3, CardState::kFailed);
   }
   SearchIndex index;
 };
@@ -97,8 +104,124 @@ TEST_F(SearchIndexTest, QueriesGiveRowsInRankOrder) {
   }
 }
 
+// States: 0/1 and 1/4 stored in their files, 0/2 received, 0/3 remembered,
+// 1/1 pending, 1/2 never asked (three pieces), 1/3 failed; the empty cards
+// have none.
+TEST_F(SearchIndexTest, StatesExclusionsAndEitherOr) {
+  const struct {
+    const char* query;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"is:stored", {"0/1 state part", "1/4 state part"}},
+      {"状态:已存", {"0/1 state part", "1/4 state part"}},
+      {"is:received", {"0/2 state part"}},
+      {"is:remembered", {"0/3 state part"}},
+      {"is:pending", {"1/1 state part"}},
+      {"is:failed", {"1/3 state part"}},
+      {"is:untranslated", {"1/1 state part", "1/2 state part", "1/3 state part"}},
+      {"状态：未译", {"1/1 state part", "1/2 state part", "1/3 state part"}},
+      {"is:untranslated -is:pending", {"1/2 state part", "1/3 state part"}},
+      {"is:stored OR is:failed", {"0/1 state part", "1/3 state part", "1/4 state part"}},
+      // A word that matches only the title leaves the card to its state.
+      {"is:untranslated r:火", {"1/1 state part", "1/2 state part", "1/3 state part"}},
+      {"is:untranslated 火", {"1/2 name whole", "1/1 state part", "1/3 state part"}},
+      {"is:untranslated fire", {"1/1 source whole", "1/3 source whole"}},
+      {"is:received 冻结", {"0/2 received whole"}},
+      {"-is:received 冻结", {}},
+      {"is:remembered OR 冻结", {"0/2 received whole", "0/3 state part"}},
+      // Exclusions leave out what the same word would find, titles included.
+      {"fire -ball", {"0/2 source whole", "1/1 source whole", "1/3 source whole"}},
+      {"fire -n:ball", {"0/2 source whole", "1/1 source whole", "1/3 source whole"}},
+      {"fire -d:ball", {"0/1 name part", "0/2 source whole", "1/1 source whole", "1/3 source whole"}},
+      {"fire -\"fire immune\"", {"0/1 name part", "1/1 source whole", "1/3 source whole"}},
+      {"fire -冻结", {"0/1 name part", "1/1 source whole", "1/3 source whole"}},
+      {"fire -火", {"0/1 name part", "0/2 source whole"}},
+      {"fire -r:火焰", {"0/1 name part", "0/2 source whole"}},
+      {"-fire", {}},
+      {"- fire -", {"0/1 name part", "0/2 source whole", "1/1 source whole", "1/3 source whole"}},
+      {"ahri -fire", {"0/0 title whole"}},
+      {"火 -is:stored", {"1/0 title whole", "1/2 name whole"}},
+      {"火 -n:球", {"1/0 title whole"}},
+      // Either word of a group, and each group.
+      {"frost OR 火球", {"0/2 name whole", "1/2 name whole"}},
+      {"ignite | storm", {"1/1 name whole", "1/3 name whole"}},
+      {"ignite｜storm", {"1/1 name whole", "1/3 name whole"}},
+      {"fire OR zzz", {"0/1 name part", "0/2 source whole", "1/1 source whole", "1/3 source whole"}},
+      {"zzz OR", {}},
+      {"OR ignite", {"1/1 name whole"}},
+      {"gem OR fire immune", {"0/2 source whole"}},
+      {"r:ahri OR r:火焰 gem", {"0/3 source whole"}},
+      {"r:ahri OR r:zzz", {"0/0 title whole"}},
+      {"r:zzz OR r:yyy fire", {}},
+      {"ahri OR 火焰", {"0/0 title whole", "1/0 title whole"}},
+      // An exclusion holds for cards it lets through, but lists none alone.
+      {"deal OR -damage", {"0/1 source whole", "1/2 source whole"}},
+      {"deal OR -damage is:untranslated", {"1/2 source whole", "1/1 state part", "1/3 state part"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Describe(index.Search(LocalText(c.query))), c.rows) << c.query;
+  }
+}
+
+// The count agrees with every row found, whatever the limit, and stops
+// just past countLimit.
+TEST_F(SearchIndexTest, FindCountsEveryMatch) {
+  for (const char* query : {"e", "a", "fire", "火", "d:deal", "冻结", "is:untranslated",
+                            "is:untranslated r:火", "fire -火", "frost OR 火球", "ahri OR 火焰", "-fire",
+                            "火 -is:stored", "e -a", "e OR 2", "is:stored OR fire"}) {
+    SCOPED_TRACE(query);
+    const std::vector<SearchRow> all = index.Search(LocalText(query), 1000);
+    const int roles = static_cast<int>(
+        std::count_if(all.begin(), all.end(), [](const SearchRow& r) { return r.card == 0; }));
+    const int cards = static_cast<int>(all.size()) - roles;
+    for (int limit : {0, 1, 2, 1000}) {
+      const SearchResult found = index.Find(LocalText(query), limit, 1000);
+      EXPECT_EQ(found.rows, index.Search(LocalText(query), limit)) << "limit " << limit;
+      EXPECT_EQ(found.cards, cards) << "limit " << limit;
+      EXPECT_EQ(found.roles, roles) << "limit " << limit;
+      EXPECT_FALSE(found.more) << "limit " << limit;
+    }
+    for (int countLimit = 0; countLimit <= static_cast<int>(all.size()) + 1; ++countLimit) {
+      const SearchResult found = index.Find(LocalText(query), 1, countLimit);
+      EXPECT_EQ(found.cards + found.roles, std::min(countLimit, static_cast<int>(all.size()))) << countLimit;
+      EXPECT_EQ(found.more, static_cast<int>(all.size()) > countLimit) << countLimit;
+    }
+  }
+}
+
+TEST_F(SearchIndexTest, CardStatesAsTold) {
+  using State = std::optional<CardState>;
+  EXPECT_EQ(index.CardStateOf(0, 1), State(CardState::kStored));
+  EXPECT_EQ(index.CardStateOf(0, 2), State(CardState::kReceived));
+  EXPECT_EQ(index.CardStateOf(0, 3), State(CardState::kRemembered));
+  EXPECT_EQ(index.CardStateOf(1, 1), State(CardState::kPending));
+  EXPECT_EQ(index.CardStateOf(1, 2), State(CardState::kNeverAsked));
+  EXPECT_EQ(index.CardStateOf(1, 4), State(CardState::kStored));
+  EXPECT_EQ(index.CardStateOf(1, 5), State());
+  EXPECT_EQ(index.CardStateOf(7, 1), State());
+  EXPECT_EQ(index.CardStateOf(0, 17), State());
+  // A removed translation leaves the state; a told state outlasts the role
+  // being read again and stands over its file's.
+  index.SetReceivedTranslation(0, 2, Text());
+  EXPECT_EQ(index.CardStateOf(0, 2), State(CardState::kReceived));
+  index.SetCardState(0, 1, CardState::kFailed);
+  index.SetRole(0, Role("Ahri", {{"Fireball", "x#FUGE#y"}}));
+  EXPECT_EQ(index.CardStateOf(0, 1), State(CardState::kFailed));
+  EXPECT_EQ(Describe(index.Search(LocalText("is:failed"))),
+            (std::vector<std::string>{"0/1 state part", "1/3 state part"}));
+  // Told before the role's block is in: found once it is.
+  index.SetCardState(3, 2, CardState::kPending);
+  EXPECT_EQ(Describe(index.Search(LocalText("is:pending"))), std::vector<std::string>{"1/1 state part"});
+  index.SetRole(3, Role("Late", {{"One", "a"}, {"Two", "b"}}));
+  EXPECT_EQ(Describe(index.Search(LocalText("is:pending"))),
+            (std::vector<std::string>{"1/1 state part", "3/2 state part"}));
+  index.SetCardState(-1, 1, CardState::kFailed);
+  index.SetCardState(0, 0, CardState::kFailed);
+  index.SetCardState(0, 17, CardState::kFailed);
+}
+
 TEST_F(SearchIndexTest, LimitKeepsTheBestRows) {
-  for (const char* query : {"e", "fire", "a", "火"}) {
+  for (const char* query : {"e", "fire", "a", "火", "is:untranslated 火", "e OR 火", "e -fire"}) {
     const std::vector<SearchRow> all = index.Search(LocalText(query));
     for (int limit : {0, 1, 2, 3}) {
       const std::vector<SearchRow> some = index.Search(LocalText(query), limit);
@@ -184,6 +307,32 @@ TEST(SearchSnippet, ANameRowShowsTheStartOfTheDescriptionShown) {
   }
 }
 
+// A card found by its name shows where another word of the query matched
+// its description; a card listed for its state shows how its description
+// begins.
+TEST_F(SearchIndexTest, ANameRowShowsAnotherWordsDescriptionMatch) {
+  const struct {
+    const char* query;
+    std::string snippet;
+    int offset, length;
+  } cases[] = {
+      {"fireball deal", "Deal 2 damage to a minion.", 0, 4},
+      {"fireball d:minion", "Deal 2 damage to a minion.", 19, 6},
+      {"n:fireball 造成", LocalText("造成2点伤害").bytes(), 0, 4},
+      {"frost 冻结", LocalText("冻结所有敌人").bytes(), 0, 4},
+      {"fireball", LocalText("造成2点伤害").bytes(), 0, 0},
+      {"fireball r:ahri", LocalText("造成2点伤害").bytes(), 0, 0},
+      {"is:stored r:ahri", LocalText("造成2点伤害").bytes(), 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::vector<SearchRow> rows = index.Search(LocalText(c.query));
+    ASSERT_EQ(rows.size(), 1u) << c.query;
+    EXPECT_EQ(rows[0].snippet, Text(c.snippet)) << c.query;
+    EXPECT_EQ(rows[0].matchOffset, c.offset) << c.query;
+    EXPECT_EQ(rows[0].matchLength, c.length) << c.query;
+  }
+}
+
 // One thread adds roles in order and receives translations while another
 // searches: every search sees a whole prefix of the roles, never less than
 // the one before.
@@ -197,6 +346,7 @@ TEST(SearchIndexThreads, SearchesWhileRolesAreAdded) {
       cards[0] = CardTexts{Text("needle"), Text("source")};
       index.SetRole(r, RoleBlock(Text("role"), cards));
       index.SetReceivedTranslation(r, 2, Text("needle pin"));
+      index.SetCardState(r, 1, CardState::kFailed);
     }
     done = true;
   });
@@ -213,6 +363,11 @@ TEST(SearchIndexThreads, SearchesWhileRolesAreAdded) {
     seen = rows.size();
     const std::vector<SearchRow> received = index.Search(Text("pin"), kRoles * 2);
     for (const SearchRow& row : received) ASSERT_EQ(row.field, MatchField::kReceivedTranslation);
+    const std::vector<SearchRow> failed = index.Search(Text("is:failed"), kRoles * 2);
+    for (std::size_t i = 0; i < failed.size(); ++i) {
+      ASSERT_EQ(failed[i].role, static_cast<int>(i));
+      ASSERT_EQ(failed[i].card, 1);
+    }
   }
   builder.join();
   EXPECT_EQ(seen, static_cast<std::size_t>(kRoles));
