@@ -13,9 +13,6 @@
 namespace cb {
 
 Text ReplyHeaderBlock(std::string_view received) {
-  // What follows a zero byte is not part of the block, and the line it ends
-  // is still a whole line.
-  received = received.substr(0, received.find('\0'));
   std::string block;
   block.reserve(received.size() + 64);
   while (!received.empty()) {
