@@ -42,22 +42,23 @@ ServiceAddressReading ReadServiceAddress(const Text& url) {
   const std::string_view host = authority.substr(0, colon);
   if (host.empty())
     return Refused("\xB7\xFE\xCE\xF1\xB5\xD8\xD6\xB7\xC8\xB1\xC9\xD9\xD6\xF7\xBB\xFA\xC3\xFB");
-  for (const char c : TextLower(Text(host)).view()) {
+  const Text lowerHost = TextLower(Text(host));
+  for (const char c : lowerHost.view()) {
     if (!PlainHostByte(c))
       return Refused("\xB7\xFE\xCE\xF1\xB5\xD8\xD6\xB7\xB5\xC4\xD6\xF7\xBB\xFA\xC3\xFB\xD6\xBB\xC4\xDC\xBA\xAC\xD7\xD6\xC4\xB8\xA1\xA2\xCA\xFD\xD7\xD6\xA1\xA2\xA1\xB0-\xA1\xB1\xA1\xA2\xA1\xB0.\xA1\xB1\xBA\xCD\xA1\xB0_\xA1\xB1");
   }
   int port = secure ? 443 : 80;
   if (colon != std::string_view::npos) {
     const std::string_view digits = authority.substr(colon + 1);
-    long value = 0;
+    int value = 0;
     bool ok = !digits.empty() && digits.size() <= 5;
     for (const char c : digits) {
       ok = ok && c >= '0' && c <= '9';
-      value = value * 10 + (c - '0');
+      if (ok) value = value * 10 + (c - '0');
     }
     if (!ok || value < 1 || value > 65535)
       return Refused("\xB7\xFE\xCE\xF1\xB5\xD8\xD6\xB7\xB5\xC4\xB6\xCB\xBF\xDA\xD0\xEB\xCA\xC7 1 \xB5\xBD 65535 \xB5\xC4\xCA\xFD\xD7\xD6");
-    port = static_cast<int>(value);
+    port = value;
   }
   // What the request itself reads from the URL; the checks above make it
   // the same as what the URL means.
