@@ -28,6 +28,11 @@ const fs::path& Folder() {
   static const fs::path folder = [] {
     fs::path made = fs::temp_directory_path() / ("cb-store-fuzz-" + std::to_string(getpid()));
     fs::create_directories(made);
+    // Gone with the run (libFuzzer ends it through exit()).
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(Folder(), ignored);
+    });
     return made;
   }();
   return folder;
