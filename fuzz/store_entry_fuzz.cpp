@@ -27,12 +27,9 @@ namespace fs = std::filesystem;
 const fs::path& Folder() {
   static const fs::path folder = [] {
     fs::path made = fs::temp_directory_path() / ("cb-store-fuzz-" + std::to_string(getpid()));
+    // Every input clears its entries, so a run leaves only this empty
+    // folder (libFuzzer ends without running exit handlers).
     fs::create_directories(made);
-    // Gone with the run (libFuzzer ends it through exit()).
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(Folder(), ignored);
-    });
     return made;
   }();
   return folder;
