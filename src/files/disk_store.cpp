@@ -55,26 +55,37 @@ std::string EntryOf(const Bytes& key, const Fingerprint& keyPrint, const Bytes& 
 
 enum class Reading { kValue, kOtherKey, kDamaged };
 
-// Whether the file holds the key's intact entry; its value is then left in
-// `value`.
-Reading ReadEntry(std::string_view file, const Bytes& key, const Fingerprint& keyPrint,
-                  std::string_view& value) {
-  if (file.size() < kHeaderBytes || file.substr(0, 4) != std::string_view(kMagic, 4) ||
-      GetNumber(file, 4, 4) != kVersion || GetNumber(file, 12, 4) != 0)
+// Whether the file holds the key's intact entry, its value then left in
+// `value`. The header and the size decide first, so a file that cannot be
+// the key's entry (too big, too small, foreign, another key's) is never read
+// further, and no more than one entry of at most mostValueBytes is held.
+Reading ReadEntry(platform::KeptFileReader& file, const Bytes& key, const Fingerprint& keyPrint,
+                  std::uint64_t mostValueBytes, std::string& value) {
+  std::string header(kHeaderBytes, '\0');
+  if (file.size() < kHeaderBytes || !file.ReadAt(0, header.data(), kHeaderBytes) ||
+      header.compare(0, 4, kMagic, 4) != 0 || GetNumber(header, 4, 4) != kVersion ||
+      GetNumber(header, 12, 4) != 0)
     return Reading::kDamaged;
-  const std::uint64_t keyLength = GetNumber(file, 8, 4);
-  const std::uint64_t valueLength = GetNumber(file, 16, 8);
+  const std::uint64_t keyLength = GetNumber(header, 8, 4);
+  const std::uint64_t valueLength = GetNumber(header, 16, 8);
   const std::uint64_t body = file.size() - kHeaderBytes;
   if (keyLength > body || valueLength != body - keyLength) return Reading::kDamaged;
-  const std::string_view storedKey = file.substr(kHeaderBytes, keyLength);
-  value = file.substr(kHeaderBytes + keyLength);
+  // An intact entry of another key under this name (or one this reader
+  // would not hold) is not this key's value, and its owner may still want it.
+  if (keyLength != key.size() || valueLength > mostValueBytes) return Reading::kOtherKey;
+  std::string storedKey(key.size(), '\0');
+  value.assign(static_cast<std::size_t>(valueLength), '\0');
+  if (!file.ReadAt(kHeaderBytes, storedKey.data(), storedKey.size()) ||
+      !file.ReadAt(kHeaderBytes + keyLength, value.data(), value.size()))
+    return Reading::kDamaged;
   if (storedKey != key.view()) {
-    // Another key's entry under this name is intact or not; either way it
-    // is not this key's value. Only an intact one is left for its owner.
-    return GetNumber(file, 24, 8) == Checksum(FingerprintOf(storedKey), value) ? Reading::kOtherKey
-                                                                              : Reading::kDamaged;
+    // Only an intact entry is left for its owner.
+    return GetNumber(header, 24, 8) == Checksum(FingerprintOf(storedKey), value)
+               ? Reading::kOtherKey
+               : Reading::kDamaged;
   }
-  return GetNumber(file, 24, 8) == Checksum(keyPrint, value) ? Reading::kValue : Reading::kDamaged;
+  return GetNumber(header, 24, 8) == Checksum(keyPrint, value) ? Reading::kValue
+                                                               : Reading::kDamaged;
 }
 
 std::uint64_t LessOrZero(std::uint64_t from, std::uint64_t take) {
@@ -103,17 +114,27 @@ bool DiskStore::IsEntryName(std::string_view name) {
 }
 
 std::optional<Bytes> DiskStore::Get(const Bytes& key) noexcept {
+  return Get(key, options_.maxBytes);
+}
+
+std::optional<Bytes> DiskStore::Get(const Bytes& key, std::uint64_t mostValueBytes) noexcept {
   if (folder_.empty()) return std::nullopt;
   try {
     const Fingerprint keyPrint = FingerprintOf(key.view());
     const std::string path = PathOf(HexOf(keyPrint) + kEntrySuffix);
-    const std::optional<std::string> file = platform::ReadFileUpTo(path, options_.maxBytes);
-    if (!file) return std::nullopt;
-    std::string_view value;
-    switch (ReadEntry(*file, key, keyPrint, value)) {
+    std::string value;
+    Reading reading;
+    {
+      platform::KeptFileReader file(path);
+      // A link, a folder or nothing under the name: a miss; a Put renames
+      // over a link, and a folder is not ours to remove.
+      if (!file.open()) return std::nullopt;
+      reading = ReadEntry(file, key, keyPrint, std::min(mostValueBytes, options_.maxBytes), value);
+    }
+    switch (reading) {
       case Reading::kValue:
         platform::TouchFile(path);
-        return Bytes(value);
+        return Bytes(std::move(value));
       case Reading::kDamaged:
         // A write replaces whole files, so this one was damaged after it was
         // written (or is not ours); the next Put writes a good one anyway.

@@ -35,8 +35,14 @@ class DiskStore {
  public:
   explicit DiskStore(std::string nativeFolder, DiskStoreOptions options = {});
 
-  // The value last put under the key; marks it as recently used.
+  // The value last put under the key; marks it as recently used. The entry
+  // file is judged by its header and size before its body is read: a file
+  // that cannot be the key's entry is a miss read no further (removed when it
+  // is not an intact entry at all), and at most one value is held.
   std::optional<Bytes> Get(const Bytes& key) noexcept;
+  // The same for a reader that knows its values are never longer than
+  // mostValueBytes: a longer one is a miss, left in place and never read.
+  std::optional<Bytes> Get(const Bytes& key, std::uint64_t mostValueBytes) noexcept;
   // Keeps the value under the key, replacing any before; false when it was
   // not kept (no room, no folder, write failed).
   bool Put(const Bytes& key, const Bytes& value) noexcept;

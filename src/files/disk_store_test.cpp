@@ -155,6 +155,98 @@ TEST_F(DiskStoreTest, AnotherKeysEntryUnderThisKeysNameIsNeverItsValue) {
   EXPECT_EQ(store.Get(B("b")), B("value of b"));
 }
 
+// Bytes this process has asked the kernel to read so far (page-cache hits
+// included), so a test can tell a file judged by its header from one read.
+std::uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  std::uint64_t value = 0;
+  while (io >> field >> value)
+    if (field == "rchar:") return value;
+  return 0;
+}
+
+// An entry of `key` as this store writes it, with the value length told by
+// the header free to lie; the file is `bodyBytes` past the header, sparse.
+void WriteSparseEntry(const fs::path& file, std::string_view key, std::uint64_t claimedValue,
+                      std::uint64_t bodyBytes, std::string_view magic = "CBSE") {
+  std::string header(32, '\0');
+  header.replace(0, 4, magic);
+  header[4] = 1;
+  for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<char>((key.size() >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 8; ++i) header[16 + i] = static_cast<char>((claimedValue >> (8 * i)) & 0xFF);
+  WriteAll(file, header + std::string(key));
+  ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(32 + bodyBytes)), 0);
+}
+
+TEST_F(DiskStoreTest, AHostileFileUnderAnEntryNameIsJudgedByItsHeaderAndReplaced) {
+  const Bytes key(std::string(8, 'k'));
+  const std::string otherKey(8, 'o');
+  constexpr std::uint64_t kHuge = std::uint64_t{1} << 30;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool removedByGet;
+  };
+  const Case cases[] = {
+      {"a gibibyte of zeros", [&](const fs::path& f) { WriteSparseEntry(f, "", 0, kHuge, std::string(4, '\0')); }, true},
+      {"our header on a file longer than it says",
+       [&](const fs::path& f) { WriteSparseEntry(f, key.view(), 10, kHuge); }, true},
+      {"our header claiming a gibibyte value",
+       [&](const fs::path& f) { WriteSparseEntry(f, key.view(), kHuge - 8, kHuge); }, false},
+      {"another key's gibibyte entry",
+       [&](const fs::path& f) { WriteSparseEntry(f, otherKey, kHuge - 8, kHuge); }, false},
+      {"a longer key's entry", [&](const fs::path& f) { WriteSparseEntry(f, "kkkkkkkkk", kHuge - 9, kHuge); }, false},
+      {"cut inside the key", [&](const fs::path& f) { WriteSparseEntry(f, key.view(), 4, 4); }, true},
+      {"cut inside the header", [&](const fs::path& f) { WriteAll(f, "CBSE\x01"); }, true},
+      {"bad checksum", [&](const fs::path& f) { WriteSparseEntry(f, key.view(), 16, 8 + 16); }, true},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, false},
+      {"a link to a good entry of the key",
+       [&](const fs::path& f) {
+         DiskStore elsewhere((temp_.path() / "elsewhere").string());
+         ASSERT_TRUE(elsewhere.Put(key, B("linked")));
+         fs::create_symlink(temp_.path() / "elsewhere" / DiskStore::FileNameOf(key), f);
+       },
+       false},
+      {"a link to a gibibyte file",
+       [&](const fs::path& f) {
+         WriteSparseEntry(temp_.path() / "big", key.view(), kHuge - 8, kHuge);
+         fs::create_symlink(temp_.path() / "big", f);
+       },
+       false},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = store_folder() / c.name;
+    fs::create_directories(folder);
+    const fs::path file = folder / DiskStore::FileNameOf(key);
+    c.make(file);
+    // A bound far above the files, so only the header can tell.
+    DiskStore store(folder.string(), {.maxBytes = std::uint64_t{4} << 30});
+    const std::uint64_t readBefore = BytesReadSoFar();
+    EXPECT_EQ(store.Get(key, 1 << 20), std::nullopt);
+    EXPECT_LT(BytesReadSoFar() - readBefore, std::uint64_t{1} << 20) << "read past the header";
+    EXPECT_EQ(fs::exists(fs::symlink_status(file)), !c.removedByGet);
+    if (fs::is_directory(fs::symlink_status(file))) {
+      EXPECT_FALSE(store.Put(key, B("value")));  // a folder is not ours to remove
+      continue;
+    }
+    ASSERT_TRUE(store.Put(key, B("value")));
+    EXPECT_EQ(store.Get(key), B("value"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+  }
+  EXPECT_EQ(DiskStore((temp_.path() / "elsewhere").string()).Get(key), B("linked"));
+}
+
+TEST_F(DiskStoreTest, AReaderBoundLeavesALongerValueUnread) {
+  DiskStore store(store_folder().string());
+  ASSERT_TRUE(store.Put(B("a"), B(std::string(1000, 'v'))));
+  EXPECT_EQ(store.Get(B("a"), 999), std::nullopt);
+  EXPECT_TRUE(fs::exists(EntryFile(B("a"))));
+  EXPECT_EQ(store.Get(B("a"), 1000), B(std::string(1000, 'v')));
+}
+
 TEST_F(DiskStoreTest, ForeignFilesAreLeftAloneAndNotCounted) {
   DiskStore store(store_folder().string(), {.maxBytes = 4000});
   ASSERT_TRUE(store.Put(B("a"), B(std::string(1000, 'a'))));

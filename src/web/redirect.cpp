@@ -65,6 +65,17 @@ std::string NormalisedReference(std::string_view reference) {
   return result;
 }
 
+// What follows a scheme's ":": "//" and the authority kept as they are, the
+// path freed of dot segments, the query kept.
+std::string WithAuthorityNormalised(std::string_view afterScheme) {
+  std::size_t pathStart = 0;
+  if (afterScheme.substr(0, 2) == "//") {
+    pathStart = std::min(afterScheme.find_first_of("/?", 2), afterScheme.size());
+  }
+  return std::string(afterScheme.substr(0, pathStart)) +
+         NormalisedReference(afterScheme.substr(pathStart));
+}
+
 }  // namespace
 
 Text RedirectLocation(const Text& replyHeaders) {
@@ -82,7 +93,10 @@ Text RedirectLocation(const Text& replyHeaders) {
 Text ResolveLocation(const Text& base, const Text& location) {
   const std::string_view reference = WithoutFragment(location.view());
   if (location.empty()) return Text();
-  if (SchemeLength(reference) > 0) return Text(reference);
+  if (const std::size_t length = SchemeLength(reference); length > 0) {
+    return Text(std::string(reference.substr(0, length)) +
+                WithAuthorityNormalised(reference.substr(length)));
+  }
 
   std::string_view rest = WithoutFragment(base.view());
   std::string scheme = "http:";
@@ -99,11 +113,12 @@ Text ResolveLocation(const Text& base, const Text& location) {
   const std::string_view path = pathAndQuery.substr(0, pathAndQuery.find('?'));
   const std::string origin = scheme + "//" + std::string(authority);
 
-  if (reference.substr(0, 2) == "//") return Text(scheme + std::string(reference));
-  if (reference.empty()) return Text(origin + std::string(pathAndQuery));
+  if (reference.substr(0, 2) == "//") return Text(scheme + WithAuthorityNormalised(reference));
+  // The base's path counts as a browser reads it, dot segments worked out.
+  if (reference.empty()) return Text(origin + NormalisedReference(pathAndQuery));
   if (reference[0] == '/') return Text(origin + NormalisedReference(reference));
   if (reference[0] == '?') {
-    return Text(origin + (path.empty() ? std::string("/") : std::string(path)) +
+    return Text(origin + (path.empty() ? std::string("/") : WithoutDotSegments(path)) +
                 std::string(reference));
   }
   std::string directory = path.empty() ? "/" : std::string(path.substr(0, path.rfind('/') + 1));

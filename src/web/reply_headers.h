@@ -8,7 +8,8 @@
 namespace cb {
 
 // The header lines as received (status line first, lines ended by "\n" or
-// "\r\n") with every line ending "\r\n"; a zero byte ends the block.
+// "\r\n") with every line ending "\r\n"; a zero byte ends the block where it
+// stands, so the line it cuts keeps no line end.
 Text ReplyHeaderBlock(std::string_view received);
 
 // The cookies a reply header block sets, "; "-separated: from every line whose

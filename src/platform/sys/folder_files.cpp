@@ -92,25 +92,34 @@ bool ReplaceFileWhole(const std::string& nativeFolder, const std::string& name,
   return true;
 }
 
-std::optional<std::string> ReadFileUpTo(const std::string& nativePath, std::uint64_t maxBytes) {
-  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
-  Descriptor file(open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.get() < 0) return std::nullopt;
+KeptFileReader::KeptFileReader(const std::string& nativePath) {
+  // O_NOFOLLOW: a link in the folder is not a kept file, wherever it points.
+  const int fd =
+      ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return;
   struct stat info {};
-  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-      static_cast<std::uint64_t>(info.st_size) > maxBytes)
-    return std::nullopt;
-  std::string content(static_cast<std::size_t>(info.st_size), '\0');
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+  size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+KeptFileReader::~KeptFileReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool KeptFileReader::ReadAt(std::uint64_t offset, char* into, std::size_t length) {
+  if (fd_ < 0) return false;
   std::size_t got = 0;
-  while (got < content.size()) {
-    const ssize_t n = read(file.get(), content.data() + got, content.size() - got);
+  while (got < length) {
+    const ssize_t n = pread(fd_, into + got, length - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
+    if (n <= 0) return false;
     got += static_cast<std::size_t>(n);
   }
-  content.resize(got);
-  return content;
+  return true;
 }
 
 std::vector<FolderFile> ListFolderFiles(const std::string& nativeFolder) {

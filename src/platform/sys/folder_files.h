@@ -23,9 +23,28 @@ bool MakeFolders(const std::string& nativeFolder);
 bool ReplaceFileWhole(const std::string& nativeFolder, const std::string& name,
                       std::string_view content, std::string_view tempPrefix);
 
-// The whole regular file if it holds at most maxBytes; nothing otherwise or
-// on any failure.
-std::optional<std::string> ReadFileUpTo(const std::string& nativePath, std::uint64_t maxBytes);
+// A file kept in the folder opened to be read piece by piece, so that what a
+// file is can be judged from its first bytes and size before the rest is
+// read. Only a regular file is opened: a symbolic link (even to a regular
+// file), a folder or a FIFO leave it not open(); nothing blocks.
+class KeptFileReader {
+ public:
+  explicit KeptFileReader(const std::string& nativePath);
+  ~KeptFileReader();
+  KeptFileReader(const KeptFileReader&) = delete;
+  KeptFileReader& operator=(const KeptFileReader&) = delete;
+
+  bool open() const { return fd_ >= 0; }
+  // The size when opened; 0 when not open.
+  std::uint64_t size() const { return size_; }
+  // Exactly `length` bytes from `offset` into `into`; false when not open, on
+  // a read error or when the file ends before them.
+  bool ReadAt(std::uint64_t offset, char* into, std::size_t length);
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
 
 struct FolderFile {
   std::string name;
