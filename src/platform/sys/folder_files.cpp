@@ -122,6 +122,27 @@ bool KeptFileReader::ReadAt(std::uint64_t offset, char* into, std::size_t length
   return true;
 }
 
+std::optional<std::string> ReadFileUpTo(const std::string& nativePath, std::uint64_t maxBytes) {
+  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
+  Descriptor file(open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0) return std::nullopt;
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<std::uint64_t>(info.st_size) > maxBytes)
+    return std::nullopt;
+  std::string content(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t got = 0;
+  while (got < content.size()) {
+    const ssize_t n = read(file.get(), content.data() + got, content.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  content.resize(got);
+  return content;
+}
+
 std::vector<FolderFile> ListFolderFiles(const std::string& nativeFolder) {
   std::vector<FolderFile> files;
   DIR* folder = opendir(nativeFolder.c_str());

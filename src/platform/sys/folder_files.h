@@ -46,6 +46,10 @@ class KeptFileReader {
   std::uint64_t size_ = 0;
 };
 
+// The whole regular file if it holds at most maxBytes (its size is asked
+// before anything is read); nothing otherwise or on any failure.
+std::optional<std::string> ReadFileUpTo(const std::string& nativePath, std::uint64_t maxBytes);
+
 struct FolderFile {
   std::string name;
   std::uint64_t size = 0;
