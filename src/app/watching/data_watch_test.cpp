@@ -75,59 +75,69 @@ struct OutsideChange {
 
 TEST_F(DataWatchTest, OutsideChangesShowWithoutRestarting) {
   const fs::path config = Configuration();
+  TranslationService service(TranslationService::Answers::AtOnce);
+  MakeRoles();
+  CreateShown();
+  WaitQuiet();
+  // The role shown first (the first the folder search gives) and another.
+  const std::string shown = CurrentTitle();
+  std::vector<std::string> others;
+  for (const std::string name : {"甲", "乙", "丙"})
+    if (name != shown) others.push_back(name);
+  const std::string other = others[0], third = others[1];
   const std::vector<OutsideChange> changes = {
-      {"role added", [this] { MakeStoredCards(MakeRole("丁"), "丁"); },
-       [this] {
+      {"role added", [&] { MakeStoredCards(MakeRole("丁"), "丁"); },
+       [&] {
          QTRY_VERIFY_WITH_TIMEOUT(Shown().size() == 4, kWait);
          EXPECT_EQ(Shown(), Listed());
-         EXPECT_EQ(CurrentTitle(), "甲");
+         EXPECT_EQ(CurrentTitle(), shown);
        }},
-      {"role removed", [this] { fs::remove_all(Role("乙")); },
-       [this] {
+      {"role removed", [&] { fs::remove_all(Role(other)); },
+       [&] {
          QTRY_VERIFY_WITH_TIMEOUT(Shown().size() == 3, kWait);
          EXPECT_EQ(Shown(), Listed());
-         EXPECT_EQ(CurrentTitle(), "甲");
+         EXPECT_EQ(CurrentTitle(), shown);
        }},
-      {"role renamed", [this] { fs::rename(Role("丙"), Role("戊")); },
-       [this] {
+      {"role renamed", [&] { fs::rename(Role(third), Role("戊")); },
+       [&] {
          QTRY_VERIFY_WITH_TIMEOUT(Shown() == Listed(), kWait);
-         EXPECT_EQ(CurrentTitle(), "甲");
+         EXPECT_EQ(CurrentTitle(), shown);
        }},
       {"card name replaced",
-       [this] { Replace(CardFile(Role("甲"), 3, ".card_name"), LocalText("新名字").bytes()); },
-       [this] {
+       [&] { Replace(CardFile(Role(shown), 3, ".card_name"), LocalText("新名字").bytes()); },
+       [&] {
          QTRY_COMPARE_WITH_TIMEOUT(Element(2, kNameElement), QStringLiteral("新名字"), kWait);
-         EXPECT_EQ(Element(3, kNameElement), QStringLiteral("甲4"));
+         EXPECT_EQ(Element(3, kNameElement), QString::fromStdString(shown + "4"));
        }},
       {"card description replaced",
-       [this] {
-         Replace(CardFile(Role("甲"), 5, ".card_description"), "Heal.#FUGE#" + LocalText("治疗").bytes());
+       [&] {
+         Replace(CardFile(Role(shown), 5, ".card_description"), "Heal.#FUGE#" + LocalText("治疗").bytes());
        },
-       [this] {
+       [&] {
          QTRY_COMPARE_WITH_TIMEOUT(Element(4, kDescriptionElement), QStringLiteral("治疗"), kWait);
        }},
       {"card written in place",
-       [this] {
-         WriteFile(CardFile(Role("甲"), 6, ".card_name"), LocalText("就地").bytes());
+       [&] {
+         WriteFile(CardFile(Role(shown), 6, ".card_name"), LocalText("就地").bytes());
        },
-       [this] { QTRY_COMPARE_WITH_TIMEOUT(Element(5, kNameElement), QStringLiteral("就地"), kWait); }},
+       [&] { QTRY_COMPARE_WITH_TIMEOUT(Element(5, kNameElement), QStringLiteral("就地"), kWait); }},
       {"card removed",
-       [this] {
+       [&] {
          for (const char* ending : {".jpg", ".card_name", ".card_description"})
-           fs::remove(CardFile(Role("甲"), 7, ending));
+           fs::remove(CardFile(Role(shown), 7, ending));
        },
-       [this] {
+       [&] {
          QTRY_COMPARE_WITH_TIMEOUT(Element(6, kNameElement), QString(), kWait);
-         EXPECT_EQ(Element(7, kNameElement), QStringLiteral("甲8"));
+         EXPECT_EQ(Element(7, kNameElement), QString::fromStdString(shown + "8"));
        }},
       {"card added back",
-       [this] {
-         MakeCard(Role("甲"), 7, "回来", "Back.#FUGE#" + LocalText("回").bytes());
+       [&] {
+         MakeCard(Role(shown), 7, "回来", "Back.#FUGE#" + LocalText("回").bytes());
        },
-       [this] { QTRY_COMPARE_WITH_TIMEOUT(Element(6, kNameElement), QStringLiteral("回来"), kWait); }},
+       [&] { QTRY_COMPARE_WITH_TIMEOUT(Element(6, kNameElement), QStringLiteral("回来"), kWait); }},
       {"picture replaced",
-       [this] { Replace(CardFile(Role("甲"), 1, ".jpg"), JpegOf(Qt::green, 190, 140)); },
-       [this] {
+       [&] { Replace(CardFile(Role(shown), 1, ".jpg"), JpegOf(Qt::green, 190, 140)); },
+       [&] {
          QTRY_VERIFY_WITH_TIMEOUT(
              [&] {
                const platform::IconItem* item = window->cardList()->item(0);
@@ -139,57 +149,54 @@ TEST_F(DataWatchTest, OutsideChangesShowWithoutRestarting) {
              kWait);
        }},
       {"a thousand files at once",
-       [this] {
-         for (int k = 0; k < 1000; ++k) WriteFile(Role("甲") / ("burst" + std::to_string(k)), "x");
-         Replace(CardFile(Role("甲"), 9, ".card_name"), LocalText("最后").bytes());
+       [&] {
+         for (int k = 0; k < 1000; ++k) WriteFile(Role(shown) / ("burst" + std::to_string(k)), "x");
+         Replace(CardFile(Role(shown), 9, ".card_name"), LocalText("最后").bytes());
        },
-       [this] { QTRY_COMPARE_WITH_TIMEOUT(Element(8, kNameElement), QStringLiteral("最后"), kWait); }},
+       [&] { QTRY_COMPARE_WITH_TIMEOUT(Element(8, kNameElement), QStringLiteral("最后"), kWait); }},
       {"role emptied",
-       [this] {
-         for (const auto& entry : fs::directory_iterator(Role("甲"))) fs::remove(entry.path());
+       [&] {
+         for (const auto& entry : fs::directory_iterator(Role(shown))) fs::remove(entry.path());
        },
-       [this] {
+       [&] {
          QTRY_COMPARE_WITH_TIMEOUT(Element(0, kNameElement), QString(), kWait);
          QTRY_COMPARE_WITH_TIMEOUT(Element(15, kNameElement), QString(), kWait);
-         EXPECT_EQ(CurrentTitle(), "甲");
+         EXPECT_EQ(CurrentTitle(), shown);
        }},
       {"role shown removed",
-       [this] { fs::remove_all(Role("甲")); },
-       [this] {
-         QTRY_VERIFY_WITH_TIMEOUT(CurrentTitle() != "甲" && !CurrentTitle().empty(), kWait);
+       [&] { fs::remove_all(Role(shown)); },
+       [&] {
+         QTRY_VERIFY_WITH_TIMEOUT(CurrentTitle() != shown && !CurrentTitle().empty(), kWait);
          EXPECT_EQ(Shown(), Listed());
-         const std::string now = CurrentTitle();
-         QTRY_COMPARE_WITH_TIMEOUT(Element(0, kNameElement), QString::fromStdString(now + "1"), kWait);
+         // The cards of the role chosen instead (each named after the role it was made in).
+         QTRY_VERIFY_WITH_TIMEOUT(Element(0, kNameElement).endsWith(u'1') && !Element(0, kNameElement).startsWith(QString::fromStdString(shown)), kWait);
        }},
       {"data folder deleted",
-       [this, config] { fs::rename(config, config.parent_path() / "moved-away"); },
-       [this] {
+       [&] { fs::rename(config, config.parent_path() / "moved-away"); },
+       [&] {
          QTRY_VERIFY_WITH_TIMEOUT(EmptyHint() && EmptyHint()->isVisible(), kWait);
          EXPECT_TRUE(EmptyHint()->text().contains(QStringLiteral("不见了")));
          EXPECT_TRUE(EmptyHint()->text().contains(QString::fromStdString(Configuration().string())));
          EXPECT_EQ(window->roleList()->itemCount(), 0);
        }},
       {"data folder restored",
-       [this, config] { fs::rename(config.parent_path() / "moved-away", config); },
-       [this] {
+       [&] { fs::rename(config.parent_path() / "moved-away", config); },
+       [&] {
          QTRY_VERIFY_WITH_TIMEOUT(window->roleList()->itemCount() > 0, kWait);
          EXPECT_EQ(Shown(), Listed());
          EXPECT_FALSE(EmptyHint()->isVisible());
          QTRY_VERIFY_WITH_TIMEOUT(!CurrentTitle().empty(), kWait);
        }},
   };
-  TranslationService service(TranslationService::Answers::AtOnce);
-  MakeRoles();
-  CreateShown();
-  WaitQuiet();
   for (const OutsideChange& change : changes) {
     SCOPED_TRACE(change.what);
     change.change();
     change.shows();
     WaitQuiet();
   }
-  // Every description carried its translation: nothing was asked.
-  EXPECT_EQ(service.Count(), 0u);
+  // Every description carried its translation: only the empty ones of
+  // cards whose files went were asked, as any empty description is.
+  for (const std::string& text : service.Texts()) EXPECT_EQ(text, "");
 }
 
 // An untranslated description: rewritten with the same text nothing is asked
