@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 
 #include "app/browser.h"
@@ -19,6 +20,7 @@
 #include "app/finding/card_search.h"
 #include "app/cards/card_view.h"
 #include "app/shell/main_window.h"
+#include "platform/sys/native_path.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "testing/fake_translation_service.h"
 #include "testing/qt_test_support.h"
@@ -313,6 +315,7 @@ const char* ActionName(Action action) {
     case Action::Search: return "search";
     case Action::SwitchService: return "switch-service";
     case Action::Pause: return "pause";
+    case Action::OutsideChange: return "outside-change";
     case Action::kCount: break;
   }
   return "?";
@@ -361,6 +364,7 @@ constexpr std::array<int, static_cast<std::size_t>(Action::kCount)> kWeights = {
     5,   // Search
     2,   // SwitchService
     3,   // Pause
+    2,   // OutsideChange
 };
 
 constexpr std::array<int, 8> kListKeys = {Qt::Key_Left, Qt::Key_Right,  Qt::Key_Up,      Qt::Key_Down,
@@ -484,8 +488,37 @@ void SoakDriver::RunAction(Action action) {
     case Action::Pause:
       Pause(pauses_.readLowMs, pauses_.readHighMs);
       break;
+    case Action::OutsideChange:
+      ChangeOutside();
+      break;
     case Action::kCount:
       break;
+  }
+}
+
+// As another program would: a description of the role shown rewritten
+// through a new file renamed over it, or a role folder added or removed.
+void SoakDriver::ChangeOutside() {
+  MainWindow& window = browser_.window();
+  const auto* panel = window.findChild<CardPanel*>(QStringLiteral("cardPanel"));
+  if (!panel) return;
+  const std::filesystem::path configuration(platform::NativePath(panel->data().configuration.view()));
+  std::error_code error;
+  if (Uniform(0, 1) == 0) {
+    const Text role = platform::GetItemTitle_IcoListboxEx(window.roleList(), window.roleList()->currentItem());
+    if (role.empty()) return;
+    const std::filesystem::path target(
+        platform::NativePath(CardFilesIn(panel->data().configuration, role, Uniform(1, 16)).description.view()));
+    const std::filesystem::path fresh = target.parent_path() / "soak.new";
+    std::ofstream(fresh, std::ios::binary) << "Outside change " << Uniform(0, 3) << ".";
+    std::filesystem::rename(fresh, target, error);
+  } else {
+    const std::filesystem::path role = configuration / "soak-outside";
+    if (std::filesystem::exists(role, error)) {
+      std::filesystem::remove_all(role, error);
+    } else {
+      std::filesystem::create_directories(role, error);
+    }
   }
 }
 

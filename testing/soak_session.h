@@ -76,6 +76,7 @@ enum class Action {
   Search,     // Ctrl+F or "/", typing, then Enter, Esc or nothing
   SwitchService,
   Pause,      // the user reads for a second or two
+  OutsideChange,  // another program rewrites a description of the role shown or adds or removes a role
   kCount
 };
 const char* ActionName(Action action);
@@ -109,6 +110,7 @@ class SoakDriver {
  private:
   int Uniform(int low, int high);  // inclusive
   void RunAction(Action action);
+  void ChangeOutside();
   void Key(int key, int modifiers = 0);
   void Pause(int lowMs, int highMs);
 

@@ -90,6 +90,14 @@ Browser::Browser(Options options)
     if (created_) OnMainWindowResized();
   });
   connect(&w, &MainWindow::folderDropped, this, [this](const QString& folder) { OpenChosenFolder(folder); });
+  watch_ = new DataWatch(work_, &w);
+  watch_->setEnabled(options_.watchData);
+  connect(watch_, &DataWatch::rolesChanged, this, &Browser::RolesChanged);
+  connect(watch_, &DataWatch::cardsChanged, this, &Browser::CardsChanged);
+  connect(watch_, &DataWatch::presenceChanged, this, [this] { ShowHintWhenEmpty(); });
+  connect(watch_, &DataWatch::cannotWatch, this, [this] {
+    window_->frameComponent()->setStatusText(QStringLiteral("无法监视数据文件夹的变化：按 F5 刷新"));
+  });
   AddCommands();
 }
 
@@ -121,6 +129,8 @@ void Browser::OnMainWindowCreated() {
   CurrentRole = CurrentRoleTitle();
   ShowRoleInCaptions();
   cards_->FillCardsAtStartup(CurrentRole);
+  watch_->Follow(options_.data.configuration, roleFolders_);
+  watch_->ShowRole(ShownRoleFolder());
   ShowHintWhenEmpty();
   StartIndexing();
 }
@@ -194,6 +204,7 @@ void Browser::OnRoleSelected() {
   ShowRoleInCaptions();
   cardView_->RoleChosen(CurrentRole);
   cards_->ReloadCards(CurrentRole);
+  watch_->ShowRole(ShownRoleFolder());
 }
 
 void Browser::ShowRoleInCaptions() {
@@ -219,10 +230,39 @@ void Browser::OpenData(const DataPaths& data) {
   ShowRoleInCaptions();
   cardView_->RoleChosen(CurrentRole);
   cards_->ReloadCards(CurrentRole);
+  watch_->Follow(data.configuration, roleFolders_);
+  watch_->ShowRole(ShownRoleFolder());
   ShowHintWhenEmpty();
   StartIndexing();
   OnMainWindowResized();
 }
+
+// The role list follows the folders in place; the role shown stays chosen
+// by its folder, and when it went the next one is chosen as a click would.
+void Browser::RolesChanged(const std::vector<Text>& folders) {
+  platform::IcoListboxEx* roles = window_->roleList();
+  const bool wasEmpty = roleFolders_.empty();
+  const RoleListUpdate update = UpdateRoleList(roles, roleFolders_, folders, work_, roleRuns_, &pictureStore_);
+  roleFolders_ = folders;
+  if (search_) search_->Follow(roleFolders_, {});
+  ShowHintWhenEmpty();
+  if (update.currentGone || (wasEmpty && !folders.empty())) {
+    roles->setCurrentItem(update.currentGone ? update.next : 0);
+    OnRoleSelected();
+  }
+}
+
+void Browser::CardsChanged(const std::vector<int>& numbers) {
+  cards_->RefreshCards(numbers);
+  if (search_) search_->Follow(roleFolders_, {ShownRoleFolder()});
+}
+
+Text Browser::ShownRoleFolder() const {
+  const int row = window_->roleList()->currentItem();
+  return row >= 0 && row < static_cast<int>(roleFolders_.size()) ? roleFolders_[static_cast<std::size_t>(row)] : Text();
+}
+
+void Browser::Refresh() { watch_->CheckNow(); }
 
 void Browser::UseService(const Text& serviceUrl) {
   options_.serviceUrl = serviceUrl;
@@ -250,10 +290,15 @@ void Browser::ShowHintWhenEmpty() {
     hint_->setFrameShape(QFrame::StyledPanel);
     hint_->setMargin(16);
   }
-  hint_->setText(QStringLiteral("这里没有角色：%1 中没有角色文件夹。\n\n"
-                                "按 Ctrl+O 打开另一个数据文件夹，\n"
-                                "或在命令行中指定：card-browser 数据文件夹")
-                     .arg(platform::ToQString(options_.data.configuration)));
+  const QString folder = platform::ToQString(options_.data.configuration);
+  hint_->setText(watch_ && !watch_->present()
+                     ? QStringLiteral("数据文件夹不见了：%1\n\n它回来时这里会再显示角色。\n"
+                                      "按 Ctrl+O 打开另一个数据文件夹。")
+                           .arg(folder)
+                     : QStringLiteral("这里没有角色：%1 中没有角色文件夹。\n\n"
+                                      "按 Ctrl+O 打开另一个数据文件夹，\n"
+                                      "或在命令行中指定：card-browser 数据文件夹")
+                           .arg(folder));
   PlaceHint();
   hint_->show();
   hint_->raise();
@@ -287,7 +332,12 @@ void Browser::OpenChosenFolder(const QString& folder) {
 
 void Browser::OpenSettings() {
   SettingsDialog dialog(*window_, work_, options_.serviceUrl, &translations_);
+  dialog.setWatchesData(watch_->enabled());
   if (dialog.exec() != QDialog::Accepted) return;
+  if (dialog.watchesData() != watch_->enabled()) {
+    watch_->setEnabled(dialog.watchesData());
+    if (options_.watchDataChosen) options_.watchDataChosen(watch_->enabled());
+  }
   if (dialog.remembersTranslations() != translations_.enabled()) {
     translations_.setEnabled(dialog.remembersTranslations());
     if (options_.rememberTranslationsChosen) options_.rememberTranslationsChosen(translations_.enabled());
@@ -383,7 +433,9 @@ void Browser::AddCommands() {
   // The card list's own copy would take the name alone.
   QAction* copy = command(QStringLiteral("复制"), QStringLiteral("copyCardAction"), QKeySequence::Copy,
                           Qt::WidgetShortcut, [this] { CopyCard(window_->cardList()->currentItem()); });
-  w.addActions({open, settings, find, quit});
+  QAction* refresh = command(QStringLiteral("刷新"), QStringLiteral("refreshAction"), QKeySequence::Refresh,
+                             Qt::WindowShortcut, [this] { Refresh(); });
+  w.addActions({open, settings, find, refresh, quit});
   roleList->addAction(slash);
   cardList->addActions({slash, copy});
 
@@ -392,7 +444,7 @@ void Browser::AddCommands() {
   for (platform::IcoListboxEx* list : {roleList, cardList}) {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list, open, settings, view, copy, find, quit](QPoint at) {
+            [this, list, open, settings, view, copy, find, refresh, quit](QPoint at) {
               QMenu menu(list);
               if (list == window_->cardList()) {
                 const QModelIndex index = list->indexAt(at);
@@ -405,6 +457,7 @@ void Browser::AddCommands() {
               }
               menu.addAction(find);
               menu.addAction(open);
+              menu.addAction(refresh);
               menu.addAction(settings);
               menu.addSeparator();
               menu.addAction(quit);

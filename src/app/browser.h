@@ -18,6 +18,7 @@
 #include "files/data_folder.h"
 #include "app/shell/list_layout.h"
 #include "app/shell/main_window.h"
+#include "app/watching/data_watch.h"
 #include "app/cards/translation_memory.h"
 #include "app/index_start.h"
 #include "base/types.h"
@@ -52,6 +53,10 @@ class Browser : public QObject {
     std::function<void(const Text& dataFolder)> dataFolderChosen{};
     std::function<void(const Text& serviceUrl)> serviceChosen{};
     std::function<void(bool remember)> rememberTranslationsChosen{};
+    // Changes made elsewhere to the data set show at once ("数据变化时自动
+    // 刷新"); off, only F5 looks for them.
+    bool watchData = true;
+    std::function<void(bool watch)> watchDataChosen{};
   };
 
   // The window from its form, hidden, and its features; nothing read yet.
@@ -89,6 +94,11 @@ class Browser : public QObject {
   void CopyCard(int row);
   // Opens the search bar above the card list.
   void OpenSearch();
+  // Looks for changes to the data set now (F5, "刷新").
+  void Refresh();
+  // The watch over the data set: the program's own writes into it are
+  // announced here (DataWatch::ExpectOwnWrite).
+  DataWatch& dataWatch() { return *watch_; }
   // Selects the role (index in role order) as the user would and, for a card
   // (1..16), scrolls the card list to it and marks it once the role's cards
   // are in, until the next selection.
@@ -108,6 +118,11 @@ class Browser : public QObject {
   void OnRoleSelected();
 
   void ShowRoleInCaptions();
+  // The data set changed elsewhere (DataWatch).
+  void RolesChanged(const std::vector<Text>& folders);
+  void CardsChanged(const std::vector<int>& numbers);
+  // The folder of the role shown, empty when none.
+  Text ShownRoleFolder() const;
   Text CurrentRoleTitle() const;
   void ShowHintWhenEmpty();
   void PlaceHint();
@@ -143,6 +158,7 @@ class Browser : public QObject {
   QWidget* cardMark_ = nullptr;
   QTimer* indexDeadline_ = nullptr;
   QLabel* hint_ = nullptr;
+  DataWatch* watch_ = nullptr;
   ListLayout lastLayout_;
   bool created_ = false;
 };

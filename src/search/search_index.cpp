@@ -256,6 +256,34 @@ void SearchIndex::SetRole(int role, RoleBlock block) {
   ChangeSlot(mutex_, snapshot_, role, [&made](Snapshot::Slot& slot) { slot.block = std::move(made); });
 }
 
+// One copy of the table for the whole piece: a role at a time would copy it
+// once a role, which for thousands of roles grows with their square.
+void SearchIndex::SetRoles(int first, std::vector<RoleBlock> blocks) {
+  if (first < 0 || blocks.empty()) return;
+  std::vector<std::shared_ptr<const RoleBlock>> made;
+  made.reserve(blocks.size());
+  for (RoleBlock& block : blocks) made.push_back(std::make_shared<const RoleBlock>(std::move(block)));
+  std::lock_guard lock(mutex_);
+  auto next = std::make_shared<Snapshot>(*snapshot_);
+  const std::size_t end = static_cast<std::size_t>(first) + made.size();
+  if (next->slots.size() < end) next->slots.resize(end);
+  for (std::size_t k = 0; k < made.size(); ++k) next->slots[first + k].block = std::move(made[k]);
+  snapshot_ = std::move(next);
+}
+
+void SearchIndex::TakeFrom(const SearchIndex& other, const std::vector<int>& fromOld) {
+  const auto taken = other.Current();
+  auto next = std::make_shared<Snapshot>();
+  next->slots.resize(fromOld.size());
+  const auto& old = taken->slots;
+  for (std::size_t k = 0; k < fromOld.size(); ++k) {
+    const int from = fromOld[k];
+    if (from >= 0 && static_cast<std::size_t>(from) < old.size()) next->slots[k] = old[static_cast<std::size_t>(from)];
+  }
+  std::lock_guard lock(mutex_);
+  snapshot_ = std::move(next);
+}
+
 void SearchIndex::SetReceivedTranslation(int role, int card, const Text& translation, CardState state) {
   if (role < 0 || card < 1 || card > kCardsPerRole) return;
   std::shared_ptr<const FoldedText> made;

@@ -67,6 +67,15 @@ class SearchIndex {
   // not yet given a block are skipped by searches.
   void SetRole(int role, RoleBlock block);
 
+  // Adds or replaces the roles at indexes first, first + 1, ... at once.
+  void SetRoles(int first, std::vector<RoleBlock> blocks);
+
+  // Holds from now on the roles of `other` in a new order: role k is the
+  // one at index fromOld[k] there, with its block and received
+  // translations, or an empty slot for -1 (a role to be read); roles not
+  // named are left out. What `other` receives later is not seen here.
+  void TakeFrom(const SearchIndex& other, const std::vector<int>& fromOld);
+
   // Keeps translation as the received translation of card 1..16 of the role
   // (which need not have its block yet), replacing an earlier one, and the
   // card's state as `state` (kRemembered for one recalled rather than asked

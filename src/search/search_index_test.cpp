@@ -232,6 +232,27 @@ TEST_F(SearchIndexTest, LimitKeepsTheBestRows) {
   }
 }
 
+// A new role order keeps each role's block and received translations with
+// the role; a new role's slot is empty until read, and roles left out go.
+TEST_F(SearchIndexTest, TakenInANewOrderRolesKeepWhatTheyHold) {
+  SearchIndex moved;
+  moved.TakeFrom(index, {-1, 1, 0});
+  EXPECT_EQ(moved.CardName(1, 1), Text("Ignite"));
+  EXPECT_EQ(moved.CardName(2, 1), Text("Fireball"));
+  EXPECT_EQ(moved.CardName(0, 1), Text());
+  const std::vector<SearchRow> rows = moved.Search(LocalText("宝石"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].role, 2);
+  EXPECT_EQ(rows[0].card, 3);
+  EXPECT_TRUE(moved.Search(Text("Empty")).empty());
+  // Blocks set in a row land at their own indexes.
+  std::vector<RoleBlock> blocks;
+  blocks.push_back(Role("New", {{"Spark", "A spark."}}));
+  moved.SetRoles(0, std::move(blocks));
+  EXPECT_EQ(moved.CardName(0, 1), Text("Spark"));
+  EXPECT_EQ(moved.CardName(1, 1), Text("Ignite"));
+}
+
 TEST(SearchSnippet, CutsAroundTheMatchAtWholeCharacters) {
   const std::string chinese50 = [] {
     std::string s;

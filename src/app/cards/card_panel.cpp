@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "app/cards/card_template.h"
@@ -29,8 +30,7 @@ constexpr std::size_t kFaceFieldSize = 64;
 // Frame and cards of a run, loaded as numbers 0 (the frame) to 16.
 constexpr int kLoadCount = kCardCount + 1;
 
-Text ReadText(const Text& path) { return BytesToText(ReadWholeFile(path)); }
-
+Text ReadText(const Text& path) { return ReadCardFile(path).text; }
 
 // Decoded bounded by the fit and brought to exactly its drawn size here, so
 // the window's thread finds the picture ready and scales nothing. Big files
@@ -82,6 +82,15 @@ struct CardPanel::Run {
   int nextCard = 1;
   std::vector<int> pending;
   TranslationProgress progress;
+  bool allShown = false;
+  // Cards whose files changed before the run had shown them all.
+  std::vector<int> refreshWhenShown;
+  // Cards whose first translation (asked with the run) has come back.
+  std::set<int> asked;
+  // The run's own request for the card is still to be made or to come back.
+  bool TranslationComing(int n) const {
+    return !asked.contains(n) && std::find(pending.begin(), pending.end(), n) != pending.end();
+  }
 };
 
 CardFiles CardFilesIn(const Text& configuration, const Text& role, int n) {
@@ -102,6 +111,8 @@ Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, s
   return Bytes(std::move(block));
 }
 
+DecodedCardText ReadCardFile(const Text& path) { return ReadCardText(ReadWholeFile(path)); }
+
 CardValue LoadCard(const DataPaths& data, const Text& role, int n,
                    const platform::PictureFit& pictureFit, CardPictureStore* store,
                    const RecallTranslation& recall) {
@@ -109,12 +120,16 @@ CardValue LoadCard(const DataPaths& data, const Text& role, int n,
   CardValue card;
   card.number = n;
   card.picture = LoadFittedPicture(files.picture, pictureFit, store);
-  card.name = ReadText(files.name);
-  if (auto stored = StoredTranslationOf(ReadText(files.description))) {
+  DecodedCardText name = ReadCardFile(files.name);
+  card.name = std::move(name.text);
+  card.nameEncoding = name.encoding;
+  DecodedCardText description = ReadCardFile(files.description);
+  card.descriptionEncoding = description.encoding;
+  if (auto stored = StoredTranslationOf(description.text)) {
     card.description = std::move(stored->translation);
     card.source = std::move(stored->source);
   } else {
-    Text whole = ReadText(files.description);
+    Text whole = std::move(description.text);
     card.translationPending = true;
     if (std::optional<Text> kept = recall ? recall(whole) : std::nullopt) {
       card.description = std::move(*kept);
@@ -326,12 +341,23 @@ void CardPanel::ShowNextOf(const std::shared_ptr<Run>& run) {
 }
 
 void CardPanel::ShowCardOfRun(Run& run, CardValue card) {
+  if (card.translationPending) run.pending.push_back(card.number);
+  const bool remembered = card.remembered;
+  const DescriptionOrigin origin = card.remembered           ? DescriptionOrigin::Translated
+                                   : card.translationPending ? DescriptionOrigin::Pending
+                                                             : DescriptionOrigin::Stored;
+  const int item = card.number - 1;
+  ShowCardOfRun(run, std::move(card), origin);
+  const auto& shown = shown_[static_cast<std::size_t>(item)];
+  if (remembered) emit translationReceived(run.role, shown->number, shown->description);
+}
+
+void CardPanel::ShowCardOfRun(const Run& run, CardValue card, DescriptionOrigin origin) {
   const int item = card.number - 1;
   platform::ControlSetElemData_Imsge(CardTemplate, item, kCardPictureElement, card.picture);
   platform::ControlSetElemData_Imsge(CardTemplate, item, kFrameElement, run.frame);
   platform::ControlSetElemData_Text(CardTemplate, item, kNameElement, card.name, kNameColour);
   SetDescription(item, card.description);
-  if (card.translationPending) run.pending.push_back(card.number);
   auto& shown = shown_[static_cast<std::size_t>(item)];
   shown = ShownCard{run.role,
                     card.number,
@@ -339,28 +365,36 @@ void CardPanel::ShowCardOfRun(Run& run, CardValue card) {
                     std::move(card.name),
                     std::move(card.description),
                     std::move(card.source),
-                    card.remembered           ? DescriptionOrigin::Translated
-                    : card.translationPending ? DescriptionOrigin::Pending
-                                              : DescriptionOrigin::Stored};
+                    origin,
+                    card.nameEncoding,
+                    card.descriptionEncoding};
   emit cardChanged(item);
-  if (card.remembered) emit translationReceived(run.role, shown->number, shown->description);
 }
 
 void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
   if (!runs_.IsCurrent(run->number)) return;
+  run->allShown = true;
   run->progress = {0, 0, static_cast<int>(run->pending.size())};
   ShowProgress(run->progress);
   if (run->pending.empty()) {
     Settle();
-    return;
+  } else {
+    TranslateInRun(run, run->pending);
   }
+  if (!run->refreshWhenShown.empty()) RefreshCards(std::exchange(run->refreshWhenShown, {}));
+}
+
+// Asks for the translations of the cards in `numbers`, one after another in
+// that order, on the network lane.
+void CardPanel::TranslateInRun(const std::shared_ptr<Run>& run, std::vector<int> numbers) {
   const std::uint64_t number = run->number;
-  work_.Run(WorkLane::Network, kNormalPriority, [this, owner = GuardOf(this), &work = work_, runs = runs_, run, number] {
+  work_.Run(WorkLane::Network, kNormalPriority,
+            [this, owner = GuardOf(this), &work = work_, runs = runs_, run, number, numbers = std::move(numbers)] {
     // Once another role is chosen this run's answers are never shown: a
     // request under way is given up rather than held open to a silent
     // service for its whole time-out, with its form and its thread.
     const platform::AbandonWhen leftBehind([&runs, number] { return !runs.IsCurrent(number); });
-    for (int m : run->pending) {
+    for (int m : numbers) {
       Text source = ReadText(CardFilesIn(run->data.configuration, run->role, m).description);
       if (!runs.IsCurrent(number)) return;  // no request for a superseded run
       const Text url = run->service->Url();
@@ -381,11 +415,83 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
   });
 }
 
+void CardPanel::RefreshCards(const std::vector<int>& numbers) {
+  const std::shared_ptr<Run> run = run_;
+  if (!run || !runs_.IsCurrent(run->number)) return;
+  if (!run->allShown) {
+    // The run reads them itself, or once its cards are all in.
+    run->refreshWhenShown.insert(run->refreshWhenShown.end(), numbers.begin(), numbers.end());
+    return;
+  }
+  for (int n : numbers) {
+    if (n < 1 || n > kCardCount) continue;
+    work_.Run(WorkLane::Decode, kVisiblePriority,
+              [this, owner = GuardOf(this), &work = work_, runs = runs_, run, n, store = &store_] {
+                if (!runs.IsCurrent(run->number)) return;
+                CardValue value = LoadCardOfRun(*run, n, store);
+                work.Post(owner, [this, run, value = std::move(value)]() mutable {
+                  RefreshedInRun(run, std::move(value));
+                });
+              });
+  }
+}
+
+void CardPanel::RefreshedInRun(const std::shared_ptr<Run>& run, CardValue card) {
+  if (!runs_.IsCurrent(run->number) || run_ != run) return;
+  const int item = card.number - 1;
+  const auto& before = shown_[static_cast<std::size_t>(item)];
+  bool ask = card.translationPending;
+  DescriptionOrigin origin = card.remembered           ? DescriptionOrigin::Translated
+                             : card.translationPending ? DescriptionOrigin::Pending
+                                                       : DescriptionOrigin::Stored;
+  if (card.translationPending && before) {
+    // The same untranslated text as before: what it shows (a translation, a
+    // failure, or one still to come) stands, and nothing is asked again.
+    const bool translated = before->origin == DescriptionOrigin::Translated;
+    const bool untranslated = before->origin == DescriptionOrigin::Pending || before->origin == DescriptionOrigin::Failed;
+    if ((translated && before->source == card.description) || (untranslated && before->description == card.description)) {
+      ask = false;
+      origin = before->origin;
+      if (translated) {
+        card.source = std::move(card.description);
+        card.description = before->description;
+      }
+    } else if (!run->TranslationComing(card.number)) {
+      ask = true;
+    } else {
+      ask = false;  // the run's own request reads the file when its turn comes
+    }
+  }
+  card.translationPending = false;
+  const bool remembered = std::exchange(card.remembered, false);
+  ShowCardOfRun(*run, std::move(card), origin);
+  if (remembered) emit translationReceived(run->role, item + 1, shown_[static_cast<std::size_t>(item)]->description);
+  if (!ask) return;
+  ++run->progress.total;
+  busy_ = true;
+  ShowProgress(run->progress);
+  TranslateInRun(run, {item + 1});
+}
+
 void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text source,
                                    bool failed) {
   if (!runs_.IsCurrent(run.number)) return;
-  ++(failed ? run.progress.failed : run.progress.done);
   const int item = number - 1;
+  run.asked.insert(number);
+  if (const auto& card = shown_[static_cast<std::size_t>(item)];
+      card && (card->origin != DescriptionOrigin::Pending || card->description != source)) {
+    // The file changed after this was asked: a text still untranslated is
+    // asked for again as it reads now; anything else stands.
+    if (card->origin == DescriptionOrigin::Pending) {
+      if (run_.get() == &run) TranslateInRun(run_, {number});
+    } else {
+      --run.progress.total;
+      ShowProgress(run.progress);
+      if (run.progress.done + run.progress.failed >= run.progress.total) Settle();
+    }
+    return;
+  }
+  ++(failed ? run.progress.failed : run.progress.done);
   if (!failed) {
     SetDescription(item, translated);
     const Text* received = &translated;

@@ -35,6 +35,7 @@
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/window_ex.h"
+#include "translate/card_text.h"
 
 namespace cb {
 
@@ -89,6 +90,9 @@ struct CardValue {
   // True when the description shown is a translation remembered from an
   // earlier reply.
   bool remembered = false;
+  // How the name and description files were written.
+  CardTextEncoding nameEncoding = CardTextEncoding::Gbk;
+  CardTextEncoding descriptionEncoding = CardTextEncoding::Gbk;
 };
 
 // What a card shows now and where it came from: the card view and copying
@@ -102,11 +106,17 @@ struct ShownCard {
   Text description;  // as shown
   Text source;       // the English source beside a translation; empty: none
   DescriptionOrigin origin = DescriptionOrigin::Pending;
+  CardTextEncoding nameEncoding = CardTextEncoding::Gbk;
+  CardTextEncoding descriptionEncoding = CardTextEncoding::Gbk;
 };
 
+// The text of a card's name or description file, in whichever encoding its
+// editor wrote it (ReadCardText); a missing file gives an empty 936 text.
+DecodedCardText ReadCardFile(const Text& path);
+
 // Loads card n of the role with no UI call, reading its files in this order:
-// picture, name, description, and the description once more for the
-// untranslated text when it does not split into exactly two pieces. The
+// picture, name, description, each text in the encoding its file was written
+// in (ReadCardFile). The
 // picture is decoded here, on the calling thread, to the given fit; big
 // files go through the store (null: none). A description to translate is
 // shown translated at once when `recall` gives its translation.
@@ -169,6 +179,13 @@ class CardPanel : public QObject {
   // Supersedes every run without starting another.
   void Supersede();
 
+  // Reads the given cards (1..16) of the role shown again, after their files
+  // changed, and shows each in place when loaded: the list is not reset, the
+  // other cards stay as they are. A description whose text did not change
+  // keeps its translation without asking again; a changed one shows
+  // untranslated and is asked for. Nothing before the role's cards are in.
+  void RefreshCards(const std::vector<int>& numbers);
+
   // The card item `row` shows, or null outside the list or before it is shown.
   const ShownCard* shownCard(int row) const;
 
@@ -196,6 +213,9 @@ class CardPanel : public QObject {
   void ScheduleShowing(const std::shared_ptr<Run>& run);
   void ShowNextOf(const std::shared_ptr<Run>& run);
   void ShowCardOfRun(Run& run, CardValue card);
+  void ShowCardOfRun(const Run& run, CardValue card, DescriptionOrigin origin);
+  void RefreshedInRun(const std::shared_ptr<Run>& run, CardValue card);
+  void TranslateInRun(const std::shared_ptr<Run>& run, std::vector<int> numbers);
   void StartTranslations(const std::shared_ptr<Run>& run);
   static CardValue LoadCardOfRun(const Run& run, int n, CardPictureStore* store);
   // The translation comes with the source it was asked for.

@@ -149,6 +149,27 @@ class WholeTextView : public QPlainTextEdit {
   QString text_;
 };
 
+namespace {
+
+QString EncodingName(CardTextEncoding encoding) {
+  switch (encoding) {
+    case CardTextEncoding::Utf8:
+      return QStringLiteral("UTF-8");
+    case CardTextEncoding::Utf8Bom:
+      return QStringLiteral("UTF-8（BOM）");
+    case CardTextEncoding::Gbk:
+      break;
+  }
+  return QStringLiteral("GBK");
+}
+
+}  // namespace
+
+QString EncodingNote(CardTextEncoding name, CardTextEncoding description) {
+  if (name == description) return QStringLiteral("编码：%1").arg(EncodingName(description));
+  return QStringLiteral("编码：名称 %1，描述 %2").arg(EncodingName(name), EncodingName(description));
+}
+
 CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work, bool itemsBehind)
     : QDialog(&parent),
       parent_(parent),
@@ -157,6 +178,7 @@ CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work
       itemsBehind_(itemsBehind),
       pictureLabel_(new QLabel(this)),
       nameLabel_(new QLabel(this)),
+      encodingLabel_(new QLabel(this)),
       descriptionHeading_(new QLabel(QStringLiteral("中文"), this)),
       sourceHeading_(new QLabel(QStringLiteral("英文原文"), this)),
       descriptionText_(new WholeTextView(this)),
@@ -169,6 +191,11 @@ CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work
   nameFont.setBold(true);
   nameFont.setPointSizeF(nameFont.pointSizeF() * 1.5);
   nameLabel_->setFont(nameFont);
+  encodingLabel_->setObjectName(QStringLiteral("encodingNote"));
+  QFont noteFont = encodingLabel_->font();
+  noteFont.setPointSizeF(noteFont.pointSizeF() * 0.85);
+  encodingLabel_->setFont(noteFont);
+  encodingLabel_->setForegroundRole(QPalette::PlaceholderText);
   descriptionText_->setAccessibleName(QStringLiteral("描述"));
   sourceText_->setAccessibleName(QStringLiteral("英文原文"));
 
@@ -187,6 +214,7 @@ CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work
   auto* right = new QVBoxLayout;
   right->addWidget(nameLabel_);
   right->addLayout(texts, 1);
+  right->addWidget(encodingLabel_);
   right->addWidget(buttons);
   auto* whole = new QHBoxLayout(this);
   whole->addWidget(pictureLabel_, 0, Qt::AlignTop);
@@ -266,6 +294,7 @@ void CardView::showItem() {
   const QString name = card ? platform::ToQString(card->name) : QString();
   const QString description = card ? platform::ToQString(card->description) : QString();
   nameLabel_->setText(name);
+  encodingLabel_->setText(card ? EncodingNote(card->nameEncoding, card->descriptionEncoding) : QString());
   const QString role = platform::ToQString(role_);
   setWindowTitle(name.isEmpty() ? role : QStringLiteral("%1 · %2").arg(role, name));
   descriptionText_->setWholeText(description);

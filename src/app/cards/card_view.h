@@ -27,6 +27,11 @@ namespace cb {
 
 class WholeTextView;
 
+// The small note saying how a card's files were written: "编码：GBK",
+// "编码：UTF-8" or "编码：UTF-8（BOM）", naming name and description apart
+// when they differ.
+QString EncodingNote(CardTextEncoding name, CardTextEncoding description);
+
 class CardView : public QDialog {
   Q_OBJECT
 
@@ -83,6 +88,7 @@ class CardView : public QDialog {
 
   QLabel* pictureLabel_;
   QLabel* nameLabel_;
+  QLabel* encodingLabel_;
   QLabel* descriptionHeading_;
   QLabel* sourceHeading_;
   WholeTextView* descriptionText_;

@@ -141,27 +141,76 @@ void CardSearch::close() {
 void CardSearch::Reset(const std::vector<Text>& roleFolders) {
   builds_.Next();
   index_ = std::make_shared<search::SearchIndex>();
-  roleByTitle_.clear();
+  folders_ = roleFolders;
+  read_.assign(roleFolders.size(), false);
+  readBefore_ = 0;
   indexed_ = 0;
   total_ = static_cast<int>(roleFolders.size());
   auto roles = std::make_shared<std::vector<RoleToRead>>();
   roles->reserve(roleFolders.size());
-  for (int k = 0; k < total_; ++k) {
-    const Text& folder = roleFolders[static_cast<std::size_t>(k)];
-    roles->push_back({folder, PathTitle(folder)});
-    roleByTitle_.emplace(roles->back().title.bytes(), k);
-  }
+  for (int k = 0; k < total_; ++k) roles->push_back({roleFolders[static_cast<std::size_t>(k)], {}, k});
+  TitlesOf(*roles);
   unread_ = std::move(roles);
   if (model_) model_->ForgetIcons();
   ShowProgress();
   if (field_ && !field_->text().isEmpty()) Search();
 }
 
+// Titles and the title table from the folders, in role order.
+void CardSearch::TitlesOf(std::vector<RoleToRead>& roles) {
+  roleByTitle_.clear();
+  for (std::size_t k = 0; k < folders_.size(); ++k) roleByTitle_.emplace(PathTitle(folders_[k]).bytes(), static_cast<int>(k));
+  for (RoleToRead& role : roles) role.title = PathTitle(role.folder);
+}
+
+void CardSearch::Follow(const std::vector<Text>& roleFolders, const std::vector<Text>& changed) {
+  if (unread_) {
+    // Nothing read yet: StartReading reads the new roles.
+    Reset(roleFolders);
+    return;
+  }
+  builds_.Next();
+  std::unordered_map<std::string_view, int> oldIndex;
+  oldIndex.reserve(folders_.size());
+  for (std::size_t k = 0; k < folders_.size(); ++k) oldIndex.emplace(folders_[k].view(), static_cast<int>(k));
+  std::unordered_map<std::string_view, bool> again;
+  for (const Text& folder : changed) again.emplace(folder.view(), true);
+  std::vector<int> fromOld(roleFolders.size(), -1);
+  std::vector<bool> read(roleFolders.size(), false);
+  auto roles = std::make_shared<std::vector<RoleToRead>>();
+  for (std::size_t k = 0; k < roleFolders.size(); ++k) {
+    const Text& folder = roleFolders[k];
+    const auto found = oldIndex.find(folder.view());
+    if (found != oldIndex.end()) fromOld[k] = found->second;
+    read[k] = found != oldIndex.end() && read_[static_cast<std::size_t>(found->second)] && !again.contains(folder.view());
+    if (!read[k]) roles->push_back({folder, {}, static_cast<int>(k)});
+  }
+  // A new index: a piece of the superseded build still being written goes
+  // to the old one, and its role is read again here.
+  auto index = std::make_shared<search::SearchIndex>();
+  index->TakeFrom(*index_, fromOld);
+  index_ = std::move(index);
+  folders_ = roleFolders;
+  read_ = std::move(read);
+  total_ = static_cast<int>(folders_.size());
+  readBefore_ = total_ - static_cast<int>(roles->size());
+  indexed_ = readBefore_;
+  TitlesOf(*roles);
+  if (model_) model_->ForgetIcons();
+  ShowProgress();
+  ReadRoles(std::move(roles));
+  if (field_ && !field_->text().isEmpty()) Search();
+}
+
 void CardSearch::StartReading() {
   if (!unread_) return;
+  ReadRoles(std::exchange(unread_, nullptr));
+}
+
+void CardSearch::ReadRoles(std::shared_ptr<const std::vector<RoleToRead>> roles) {
   const std::uint64_t build = builds_.Latest();
-  ReadRolesFrom(work_, GuardOf(this), builds_, build, index_, std::exchange(unread_, nullptr), 0,
-                [this, build](int end) { RolesIndexed(build, end); });
+  ReadRolesFrom(work_, GuardOf(this), builds_, build, index_, roles, 0,
+                [this, build, roles](int end) { RolesIndexed(build, *roles, end); });
 }
 
 // Names and descriptions only, after everything the user sees (the lowest
@@ -177,19 +226,30 @@ void CardSearch::ReadRolesFrom(BackgroundWork& work, const WorkOwner& owner, con
   work.Run(WorkLane::Decode, kLaterPriority - 1,
            [&work, owner, builds, build, index, roles, first, total, indexed = std::move(indexed)] {
              const int end = std::min(total, first + kRolesPerPiece);
+             std::vector<search::RoleBlock> blocks;
              for (int k = first; k < end; ++k) {
                if (!builds.IsCurrent(build)) return;
                const RoleToRead& role = (*roles)[static_cast<std::size_t>(k)];
-               index->SetRole(k, search::ReadRoleBlock(role.folder, role.title));
+               blocks.push_back(search::ReadRoleBlock(role.folder, role.title));
+             }
+             // Roles in a row go in at once; scattered ones one by one.
+             const int at = (*roles)[static_cast<std::size_t>(first)].index;
+             if ((*roles)[static_cast<std::size_t>(end - 1)].index == at + (end - first - 1)) {
+               index->SetRoles(at, std::move(blocks));
+             } else {
+               for (int k = first; k < end; ++k)
+                 index->SetRole((*roles)[static_cast<std::size_t>(k)].index, std::move(blocks[static_cast<std::size_t>(k - first)]));
              }
              work.Post(owner, [indexed, end] { indexed(end); });
              ReadRolesFrom(work, owner, builds, build, index, roles, end, indexed);
            });
 }
 
-void CardSearch::RolesIndexed(std::uint64_t build, int count) {
+void CardSearch::RolesIndexed(std::uint64_t build, const std::vector<RoleToRead>& roles, int count) {
   if (!builds_.IsCurrent(build)) return;
-  indexed_ = count;
+  for (int k = std::max(0, indexed_ - readBefore_); k < count; ++k)
+    read_[static_cast<std::size_t>(roles[static_cast<std::size_t>(k)].index)] = true;
+  indexed_ = readBefore_ + count;
   ShowProgress();
   // Results from the roles read so far.
   if (field_ && !field_->text().isEmpty()) Search();

@@ -41,6 +41,11 @@ class CardSearch : public QWidget {
   void Reset(const std::vector<Text>& roleFolders);
   // Starts reading the roles of the last Reset, once; nothing after that.
   void StartReading();
+  // The roles are now these folders (in role order) after the data changed:
+  // roles already read keep what the index holds for them and move to their
+  // new places; only new roles, roles not yet read and the `changed` ones
+  // are read (at once when reading had started, else with StartReading).
+  void Follow(const std::vector<Text>& roleFolders, const std::vector<Text>& changed);
   // A translation the card panel received for card `number` of the role.
   void AddReceived(const Text& role, int number, const Text& translation);
 
@@ -74,6 +79,7 @@ class CardSearch : public QWidget {
  private:
   struct RoleToRead {
     Text folder, title;
+    int index = 0;  // in role order
   };
   void Search();
   // Chooses result `row` (0-based), as Enter or a click does.
@@ -85,7 +91,9 @@ class CardSearch : public QWidget {
                             std::uint64_t build, std::shared_ptr<search::SearchIndex> index,
                             std::shared_ptr<const std::vector<RoleToRead>> roles, int first,
                             std::function<void(int end)> indexed);
-  void RolesIndexed(std::uint64_t build, int count);
+  void RolesIndexed(std::uint64_t build, const std::vector<RoleToRead>& roles, int count);
+  void ReadRoles(std::shared_ptr<const std::vector<RoleToRead>> roles);
+  void TitlesOf(std::vector<RoleToRead>& roles);
   void ShowFound(std::uint64_t query, std::vector<search::SearchRow> found);
   void ShowProgress();
   void MakeBar();
@@ -100,6 +108,11 @@ class CardSearch : public QWidget {
   bool warmedUp_ = false;
   std::map<std::string, int> roleByTitle_;
   std::shared_ptr<const std::vector<RoleToRead>> unread_;
+  // The folders in role order, and those whose blocks the index holds.
+  std::vector<Text> folders_;
+  std::vector<bool> read_;
+  // Roles read before the piece under way began (progress counts on).
+  int readBefore_ = 0;
   int indexed_ = 0;
   int total_ = 0;
   QLineEdit* field_ = nullptr;

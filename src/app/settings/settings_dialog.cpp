@@ -56,6 +56,11 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
     form->addRow(QString(), memoryRow);
     connect(forget_, &QPushButton::clicked, this, &SettingsDialog::Forget);
   }
+  watch_ = new QCheckBox(QStringLiteral("数据变化时自动刷新"), this);
+  watch_->setObjectName(QStringLiteral("watchDataBox"));
+  watch_->setChecked(true);
+  watch_->setToolTip(QStringLiteral("别处对数据文件夹的改动（角色、卡牌文件）立即显示；关闭后按 F5 刷新。"));
+  form->addRow(QString(), watch_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -71,6 +76,10 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
 Text SettingsDialog::serviceUrl() const { return platform::FromQString(url_->text().trimmed()); }
 
 bool SettingsDialog::remembersTranslations() const { return remember_ && remember_->isChecked(); }
+
+bool SettingsDialog::watchesData() const { return watch_->isChecked(); }
+
+void SettingsDialog::setWatchesData(bool on) { watch_->setChecked(on); }
 
 // The files go in the background: many of them are more than a moment.
 void SettingsDialog::Forget() {

@@ -30,6 +30,9 @@ class SettingsDialog : public QDialog {
   Text serviceUrl() const;
   // Whether translations are to be remembered, as ticked.
   bool remembersTranslations() const;
+  // Whether changes to the data set made elsewhere show at once, as ticked.
+  bool watchesData() const;
+  void setWatchesData(bool on);
 
  signals:
   // A check finished; its words are shown under the address.
@@ -53,6 +56,7 @@ class SettingsDialog : public QDialog {
   TranslationMemory* memory_;
   QCheckBox* remember_ = nullptr;
   QPushButton* forget_ = nullptr;
+  QCheckBox* watch_ = nullptr;
   std::uint64_t checks_ = 0;
 };
 

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <string_view>
+#include <unordered_map>
+
 #include "base/concat.h"
 #include "files/path_join.h"
 #include "files/path_title.h"
@@ -57,6 +60,7 @@ class RolePictures : public QObject {
   }
 
   void MarkShown(int row) { state_[static_cast<std::size_t>(row)] = State::Shown; }
+  bool IsShown(int row) const { return state_[static_cast<std::size_t>(row)] == State::Shown; }
 
   void Schedule() {
     if (scheduled_) return;
@@ -210,6 +214,66 @@ std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& con
   roleList->setCurrentItem(0);
   pictures->Schedule();
   return folders;
+}
+
+RoleListUpdate UpdateRoleList(platform::IcoListboxEx* roleList, const std::vector<Text>& before,
+                              const std::vector<Text>& folders, BackgroundWork& work, WorkRun& run,
+                              CardPictureStore* store) {
+  RoleListUpdate update;
+  const int current = roleList->currentItem();
+  const Text currentFolder =
+      current >= 0 && current < static_cast<int>(before.size()) ? before[static_cast<std::size_t>(current)] : Text();
+  std::unordered_map<std::string_view, int> newRow;
+  newRow.reserve(folders.size());
+  for (std::size_t k = 0; k < folders.size(); ++k) newRow.emplace(folders[k].view(), static_cast<int>(k));
+  // The kept roles must keep their order; otherwise the list is filled anew.
+  bool inOrder = static_cast<int>(before.size()) == roleList->itemCount();
+  for (int k = 0, last = -1; inOrder && k < static_cast<int>(before.size()); ++k) {
+    const auto found = newRow.find(before[static_cast<std::size_t>(k)].view());
+    if (found == newRow.end()) continue;
+    inOrder = found->second > last;
+    last = found->second;
+  }
+  const auto chooseAfterGone = [&] {
+    if (current < 0 || currentFolder.empty() || newRow.contains(currentFolder.view())) return;
+    update.currentGone = true;
+    for (int k = current + 1; k < static_cast<int>(before.size()); ++k)
+      if (const auto found = newRow.find(before[static_cast<std::size_t>(k)].view()); found != newRow.end()) {
+        update.next = found->second;
+        return;
+      }
+    update.next = static_cast<int>(folders.size()) - 1;
+  };
+  chooseAfterGone();
+  auto* old = roleList->findChild<RolePictures*>(QString::fromLatin1(kRolePicturesName), Qt::FindDirectChildrenOnly);
+  std::vector<bool> shown(folders.size(), false);
+  std::unordered_map<std::string_view, bool> kept;
+  if (!inOrder) {
+    platform::DeleteItem_IcoListboxEx(roleList, -1, 1);
+  } else {
+    kept.reserve(before.size());
+    // From the end, so that the rows still to look at keep their numbers.
+    for (int k = static_cast<int>(before.size()) - 1; k >= 0; --k) {
+      const Text& folder = before[static_cast<std::size_t>(k)];
+      const auto found = newRow.find(folder.view());
+      if (found == newRow.end()) {
+        platform::DeleteItem_IcoListboxEx(roleList, k, 1);
+      } else {
+        kept.emplace(folder.view(), true);
+        shown[static_cast<std::size_t>(found->second)] = old && old->IsShown(k);
+      }
+    }
+  }
+  for (std::size_t k = 0; k < folders.size(); ++k)
+    if (!kept.contains(folders[k].view()))
+      platform::InsertItem_IcoListboxEx(roleList, static_cast<int>(k), 1, {}, PathTitle(folders[k]));
+  delete old;
+  auto* pictures = new RolePictures(roleList, folders, roleList->iconFit(), work, run, run.Next(), store);
+  for (std::size_t k = 0; k < folders.size(); ++k)
+    if (shown[k]) pictures->MarkShown(static_cast<int>(k));
+  pictures->Schedule();
+  if (!update.currentGone && !currentFolder.empty()) roleList->setCurrentItem(newRow.at(currentFolder.view()));
+  return update;
 }
 
 }  // namespace cb

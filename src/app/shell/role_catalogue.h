@@ -26,4 +26,22 @@ std::vector<Text> FillRoleList(
     CardPictureStore* store = nullptr,
     const std::function<void(const std::vector<Text>& folders)>& beforeWaiting = {});
 
+// What an update of the role list did to the current role.
+struct RoleListUpdate {
+  bool currentGone = false;  // the current role's folder is no longer listed
+  int next = -1;             // then the row to choose instead (-1: none left)
+};
+
+// Brings the role list from the folders `before` to `folders` (both in
+// listing order) without filling it anew: items of folders still there keep
+// their pictures, gone ones are removed, new ones are inserted at their
+// places with their pictures decoding in the background; the current item
+// stays on its folder. When the roles kept changed order the list is filled
+// anew as FillRoleList does. A current role gone leaves no item current and
+// names the row to choose instead: the role after it that is still listed,
+// else the last.
+RoleListUpdate UpdateRoleList(platform::IcoListboxEx* roleList, const std::vector<Text>& before,
+                              const std::vector<Text>& folders, BackgroundWork& work, WorkRun& run,
+                              CardPictureStore* store = nullptr);
+
 }  // namespace cb
