@@ -29,17 +29,6 @@ class Descriptor {
   int fd_;
 };
 
-bool WriteAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t n = write(fd, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 std::string UniqueTempName(std::string_view prefix) {
   static std::atomic<std::uint64_t> counter{0};
@@ -57,6 +46,18 @@ std::int64_t Nanoseconds(const struct timespec& time) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t n = write(fd, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 bool MakeFolders(const std::string& nativeFolder) {
   if (nativeFolder.empty()) return false;

@@ -46,6 +46,10 @@ class KeptFileReader {
   std::uint64_t size_ = 0;
 };
 
+// Writes all of `content` to the open descriptor, going on after
+// interruptions; false on any other error (errno says which).
+bool WriteAll(int fd, std::string_view content);
+
 // The whole regular file if it holds at most maxBytes (its size is asked
 // before anything is read); nothing otherwise or on any failure.
 std::optional<std::string> ReadFileUpTo(const std::string& nativePath, std::uint64_t maxBytes);

@@ -13,6 +13,8 @@
 #include <random>
 #include <set>
 
+#include "platform/sys/folder_files.h"
+
 namespace cb::platform {
 namespace {
 
@@ -50,18 +52,6 @@ std::string UniqueTempPath(const std::string& folder) {
   return folder + "/.cb-keep-" + std::to_string(getpid()) + "-" +
          std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) + "-" +
          std::to_string(random() % 1'000'000'000) + ".tmp";
-}
-
-bool WriteAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t n = write(fd, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // A new file of a unique name in the folder, open for writing; -1 with
