@@ -18,6 +18,8 @@
 #include "app/shell/list_layout.h"
 #include "app/shell/main_window.h"
 #include "app/cards/translation_memory.h"
+#include "app/explaining/untranslated_explanation.h"
+#include "app/settings/service_address.h"
 #include "app/index_start.h"
 #include "base/types.h"
 
@@ -35,8 +37,13 @@ class Browser : public QObject {
     // when a data folder has none.
     Text runDirectory{};
     DataPaths data{};
-    // The translation service's whole URL.
+    // The translation service's whole URL, and where it came from.
     Text serviceUrl{};
+    ServiceSource serviceSource = ServiceSource::BuiltIn;
+    // How every translation request is made: whether the service's
+    // certificate is checked (the user's setting) and against which
+    // authorities.
+    TranslationRequestOptions requestOptions{};
     // The user's cache folder (native path): big pictures are kept decoded
     // under it for later runs, and translations when asked to. Empty:
     // nothing is kept beyond the run.
@@ -51,6 +58,7 @@ class Browser : public QObject {
     std::function<void(const Text& dataFolder)> dataFolderChosen{};
     std::function<void(const Text& serviceUrl)> serviceChosen{};
     std::function<void(bool remember)> rememberTranslationsChosen{};
+    std::function<void(bool verify)> verifyCertificatesChosen{};
   };
 
   // The window from its form, hidden, and its features; nothing read yet.
@@ -118,6 +126,7 @@ class Browser : public QObject {
   void ReadIndex();
   // Opens the data folder the user named (chooser or drop) and remembers it.
   void OpenChosenFolder(const QString& folder);
+  void OpenChosenFolder(const Text& folder);
   // The card a search result chose, outlined until the next selection.
   void MarkCard(int row);
   void UnmarkCard();
@@ -134,6 +143,7 @@ class Browser : public QObject {
   CardPanel* cards_ = nullptr;
   CardViewHost* cardView_ = nullptr;
   CardSearch* search_ = nullptr;
+  UntranslatedExplainer* explainer_ = nullptr;
   IndexStart indexStart_;
   std::vector<Text> roleFolders_;
   int cardToMark_ = -1;

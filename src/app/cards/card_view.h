@@ -27,6 +27,19 @@ namespace cb {
 
 class WholeTextView;
 
+// Why the card picture file at `path` (936) gives no picture, its bytes
+// having been read as `content`: "没有图片文件" when there is no such file,
+// "图片文件是空的", "图片文件读不出来" when it is there but cannot be read
+// (not a file, no permission), "不是图片" when its bytes decode to none;
+// each followed by the file's name.
+QString PictureAbsence(const Text& path, const Bytes& content);
+
+// The card picture as decoded for the view, or why there is none.
+struct ViewPicture {
+  QImage image;
+  QString absence;
+};
+
 class CardView : public QDialog {
   Q_OBJECT
 
@@ -79,7 +92,7 @@ class CardView : public QDialog {
   bool showsSource_ = false;
   bool pictureLoading_ = false;
   QImage picture_;
-  QFutureWatcher<QImage> watcher_;
+  QFutureWatcher<ViewPicture> watcher_;
 
   QLabel* pictureLabel_;
   QLabel* nameLabel_;
