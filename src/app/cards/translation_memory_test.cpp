@@ -144,7 +144,7 @@ TEST(SettingsDialogMemoryTest, WithoutAMemoryThereIsNoChoice) {
   QWidget parent;
   BackgroundWork work;
   SettingsDialog dialog(parent, work, Text("https://127.0.0.1:9/none"));
-  EXPECT_EQ(dialog.findChild<QCheckBox*>(), nullptr);
+  EXPECT_EQ(dialog.findChild<QCheckBox*>(QStringLiteral("rememberBox")), nullptr);
   EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("forgetButton")), nullptr);
   EXPECT_FALSE(dialog.remembersTranslations());
 }

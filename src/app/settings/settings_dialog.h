@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <utility>
 
 #include "app/work/background_work.h"
 #include "app/cards/translation_memory.h"
@@ -29,9 +30,13 @@ class SettingsDialog : public QDialog {
   // how requests are made (a check asks with them, the certificate check
   // as ticked).
   struct Service {
+    // An address alone is built in and asked with the default options.
+    Service(Text address = {}, ServiceSource from = ServiceSource::BuiltIn,
+            TranslationRequestOptions options = {})
+        : url(std::move(address)), source(from), request(std::move(options)) {}
     Text url;
-    ServiceSource source = ServiceSource::BuiltIn;
-    TranslationRequestOptions request{};
+    ServiceSource source;
+    TranslationRequestOptions request;
   };
 
   // Without a memory there is nothing to remember translations in, and the
