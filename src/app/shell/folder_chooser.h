@@ -6,10 +6,10 @@
 #pragma once
 
 #include <QDialog>
+#include <vector>
 
 #include "base/types.h"
 
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
