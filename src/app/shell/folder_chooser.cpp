@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "files/path_join.h"
 #include "files/run_directory.h"
@@ -52,8 +53,10 @@ FolderChooser::FolderChooser(QWidget* parent, const QString& title, const Text& 
   Enter(start);
 }
 
-void FolderChooser::Enter(const Text& folder) {
-  folder_ = folder;
+// By value: the folder may be one of the sub-folders listed, cleared below.
+void FolderChooser::Enter(Text shown) {
+  folder_ = std::move(shown);
+  const Text& folder = folder_;
   path_->setText(platform::ToQString(folder));
   TextList names;
   ListSubfolders(folder, names);

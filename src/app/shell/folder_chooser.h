@@ -28,7 +28,7 @@ class FolderChooser : public QDialog {
   // The folder whose sub-folders are shown.
   const Text& folder() const { return folder_; }
   // Shows `folder`'s sub-folders.
-  void Enter(const Text& folder);
+  void Enter(Text shown);
   // What the dialog chose: the selected sub-folder, or the folder shown
   // when none is selected.
   Text chosen() const;
