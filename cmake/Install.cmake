@@ -69,7 +69,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-noto-cjk")
+# Qt's own words (buttons, dialogs, the command-line parser) in Chinese.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, fonts-noto-cjk, qt6-translations-l10n")
 # HTTPS to the translation service checks the server against these.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates")
 include(CPack)

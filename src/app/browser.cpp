@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include "app/shell/browser_state.h"
 #include "app/shell/role_catalogue.h"
 #include "app/settings/settings_dialog.h"
+#include "app/shell/folder_chooser.h"
 #include "files/path_title.h"
 #include "platform/ui/qt_text.h"
 
@@ -56,6 +56,8 @@ Browser::Browser(Options options)
   cards_->setObjectName(QStringLiteral("cardPanel"));
   cards_->setData(options_.data);
   cards_->setServiceUrl(options_.serviceUrl);
+  cards_->setRequestOptions(options_.requestOptions);
+  explainer_ = new UntranslatedExplainer(*cards_, *w.frameComponent(), w, [this] { OpenSettings(); });
   translations_.setEnabled(options_.rememberTranslations);
   cards_->setTranslationMemory(&translations_);
   cardView_ = new CardViewHost(w, w.cardList(), *cards_, work_);
@@ -282,6 +284,7 @@ void Browser::ShowHintWhenEmpty() {
   if (!hint_) {
     hint_ = new QLabel(window_.get());
     hint_->setObjectName(QStringLiteral("emptyHint"));
+    hint_->setAccessibleName(QStringLiteral("没有角色"));
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setWordWrap(true);
     hint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -299,6 +302,7 @@ void Browser::ShowHintWhenEmpty() {
                                       "按 Ctrl+O 打开另一个数据文件夹，\n"
                                       "或在命令行中指定：card-browser 数据文件夹")
                            .arg(folder));
+  hint_->setAccessibleDescription(hint_->text());
   PlaceHint();
   hint_->show();
   hint_->raise();
@@ -314,16 +318,17 @@ void Browser::PlaceHint() {
   hint_->setGeometry(box);
 }
 
+// Our own chooser: Qt's would not list folders named in raw 936 bytes.
 void Browser::ChooseDataFolder() {
-  const QString folder = QFileDialog::getExistingDirectory(
-      window_.get(), QStringLiteral("打开数据文件夹"),
-      platform::ToQString(DataFolderOf(options_.data)));
-  if (folder.isEmpty()) return;
+  const Text folder =
+      FolderChooser::Choose(window_.get(), QStringLiteral("打开数据文件夹"), DataFolderOf(options_.data));
+  if (folder.empty()) return;
   OpenChosenFolder(folder);
 }
 
-void Browser::OpenChosenFolder(const QString& folder) {
-  const Text chosen = platform::FromQString(folder);
+void Browser::OpenChosenFolder(const QString& folder) { OpenChosenFolder(platform::FromQString(folder)); }
+
+void Browser::OpenChosenFolder(const Text& chosen) {
   const std::optional<DataPaths> data = DataOfFolder(chosen, options_.runDirectory);
   if (!data) return;
   OpenData(*data);
@@ -331,7 +336,8 @@ void Browser::OpenChosenFolder(const QString& folder) {
 }
 
 void Browser::OpenSettings() {
-  SettingsDialog dialog(*window_, work_, options_.serviceUrl, &translations_);
+  SettingsDialog dialog(*window_, work_, {options_.serviceUrl, options_.serviceSource, options_.requestOptions},
+                        &translations_);
   dialog.setWatchesData(watch_->enabled());
   if (dialog.exec() != QDialog::Accepted) return;
   if (dialog.watchesData() != watch_->enabled()) {
@@ -342,10 +348,22 @@ void Browser::OpenSettings() {
     translations_.setEnabled(dialog.remembersTranslations());
     if (options_.rememberTranslationsChosen) options_.rememberTranslationsChosen(translations_.enabled());
   }
+  // A new address or certificate check asks again for what is untranslated.
+  bool askAgain = false;
+  if (dialog.verifiesCertificates() != options_.requestOptions.certificateCheck.verify) {
+    options_.requestOptions.certificateCheck.verify = dialog.verifiesCertificates();
+    cards_->setRequestOptions(options_.requestOptions);
+    if (options_.verifyCertificatesChosen) options_.verifyCertificatesChosen(dialog.verifiesCertificates());
+    askAgain = true;
+  }
   const Text url = dialog.serviceUrl();
-  if (url == options_.serviceUrl) return;
-  UseService(url);
-  if (options_.serviceChosen) options_.serviceChosen(url);
+  if (url != options_.serviceUrl) {
+    UseService(url);
+    options_.serviceSource = ServiceSource::Settings;
+    if (options_.serviceChosen) options_.serviceChosen(url);
+    askAgain = true;
+  }
+  if (askAgain) cards_->RetryUntranslated();
 }
 
 void Browser::CopyCard(int row) {
@@ -423,6 +441,8 @@ void Browser::AddCommands() {
   // text field.
   QAction* slash = command(QStringLiteral("查找卡牌…"), QStringLiteral("findSlashAction"),
                            QKeySequence(QStringLiteral("/")), Qt::WidgetShortcut, [this] { OpenSearch(); });
+  QAction* explain = command(QStringLiteral("为什么没有翻译…"), QStringLiteral("explainUntranslatedAction"),
+                             QKeySequence::HelpContents, Qt::WindowShortcut, [this] { explainer_->Explain(); });
   QAction* quit = command(QStringLiteral("退出"), QStringLiteral("quitAction"), QKeySequence::Quit,
                           Qt::WindowShortcut, [this] { window_->close(); });
   QAction* view = command(QStringLiteral("查看卡牌"), QStringLiteral("viewCardAction"), QKeySequence(Qt::Key_Return),
@@ -435,7 +455,7 @@ void Browser::AddCommands() {
                           Qt::WidgetShortcut, [this] { CopyCard(window_->cardList()->currentItem()); });
   QAction* refresh = command(QStringLiteral("刷新"), QStringLiteral("refreshAction"), QKeySequence::Refresh,
                              Qt::WindowShortcut, [this] { Refresh(); });
-  w.addActions({open, settings, find, refresh, quit});
+  w.addActions({open, settings, find, refresh, explain, quit});
   roleList->addAction(slash);
   cardList->addActions({slash, copy});
 
@@ -444,7 +464,7 @@ void Browser::AddCommands() {
   for (platform::IcoListboxEx* list : {roleList, cardList}) {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list, open, settings, view, copy, find, refresh, quit](QPoint at) {
+            [this, list, open, settings, explain, view, copy, find, refresh, quit](QPoint at) {
               QMenu menu(list);
               if (list == window_->cardList()) {
                 const QModelIndex index = list->indexAt(at);
@@ -459,6 +479,7 @@ void Browser::AddCommands() {
               menu.addAction(open);
               menu.addAction(refresh);
               menu.addAction(settings);
+              menu.addAction(explain);
               menu.addSeparator();
               menu.addAction(quit);
               menu.exec(list->viewport()->mapToGlobal(at));

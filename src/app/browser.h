@@ -20,6 +20,8 @@
 #include "app/shell/main_window.h"
 #include "app/watching/data_watch.h"
 #include "app/cards/translation_memory.h"
+#include "app/explaining/untranslated_explanation.h"
+#include "app/settings/service_address.h"
 #include "app/index_start.h"
 #include "base/types.h"
 
@@ -37,8 +39,13 @@ class Browser : public QObject {
     // when a data folder has none.
     Text runDirectory{};
     DataPaths data{};
-    // The translation service's whole URL.
+    // The translation service's whole URL, and where it came from.
     Text serviceUrl{};
+    ServiceSource serviceSource = ServiceSource::BuiltIn;
+    // How every translation request is made: whether the service's
+    // certificate is checked (the user's setting) and against which
+    // authorities.
+    TranslationRequestOptions requestOptions{};
     // The user's cache folder (native path): big pictures are kept decoded
     // under it for later runs, and translations when asked to. Empty:
     // nothing is kept beyond the run.
@@ -53,6 +60,7 @@ class Browser : public QObject {
     std::function<void(const Text& dataFolder)> dataFolderChosen{};
     std::function<void(const Text& serviceUrl)> serviceChosen{};
     std::function<void(bool remember)> rememberTranslationsChosen{};
+    std::function<void(bool verify)> verifyCertificatesChosen{};
     // Changes made elsewhere to the data set show at once ("数据变化时自动
     // 刷新"); off, only F5 looks for them.
     bool watchData = true;
@@ -134,6 +142,7 @@ class Browser : public QObject {
   void ReadIndex();
   // Opens the data folder the user named (chooser or drop) and remembers it.
   void OpenChosenFolder(const QString& folder);
+  void OpenChosenFolder(const Text& folder);
   // The card a search result chose, outlined until the next selection.
   void MarkCard(int row);
   void UnmarkCard();
@@ -151,6 +160,7 @@ class Browser : public QObject {
   CardViewHost* cardView_ = nullptr;
   // Made on first use; made again if it was destroyed.
   QPointer<CardSearch> search_;
+  UntranslatedExplainer* explainer_ = nullptr;
   IndexStart indexStart_;
   std::vector<Text> roleFolders_;
   int cardToMark_ = -1;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/browser.h"
+#include "app/explaining/qt_chinese.h"
 #include "app/shell/browser_state.h"
 #include "app/shell/start_options.h"
 #include "files/run_directory.h"
@@ -30,6 +31,7 @@ const QString kDataFolderKey = QStringLiteral("dataFolder");
 const QString kServiceKey = QStringLiteral("translationUrl");
 const QString kRememberKey = QStringLiteral("rememberTranslations");
 const QString kWatchDataKey = QStringLiteral("watchData");
+const QString kVerifyKey = QStringLiteral("verifyCertificates");
 
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
@@ -71,7 +73,13 @@ void PresentFatalStop(const Text& caption, const Text& message) {
 int RunCardBrowser(int argc, char** argv) {
   // The command line is read before anything else, so --help works without
   // a display.
-  const CommandLineOutcome commandLine = ReadCommandLine(Arguments(argc, argv));
+  CommandLineOutcome commandLine;
+  {
+    // Qt's own words about the command line come in Chinese too.
+    QCoreApplication reading(argc, argv);
+    const QtChinese chinese;
+    commandLine = ReadCommandLine(Arguments(argc, argv));
+  }
   Print(stdout, commandLine.out);
   Print(stderr, commandLine.err);
   if (commandLine.exitStatus) return *commandLine.exitStatus;
@@ -88,6 +96,7 @@ int RunCardBrowser(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("card-browser"));
   QApplication::setFont(platform::MakeFont(platform::DefaultFace(), 0));
+  const QtChinese chinese;
   SetFatalPresenter(PresentFatalStop);
 
   CB_USER_SETTINGS(settings);
@@ -98,12 +107,17 @@ int RunCardBrowser(int argc, char** argv) {
   sources.runDirectory = RunDirectory();
   sources.builtInUrl = TranslationUrl();
   const StartChoice choice = ChooseStart(sources);
+  Print(stderr, choice.warning);
+  TranslationRequestOptions requests;
+  requests.certificateCheck.verify = settings.value(kVerifyKey, false).toBool();
 
   // Only what the user chooses in the window is remembered.
   Browser::Options options{
       .runDirectory = RunDirectory(),
       .data = choice.data,
       .serviceUrl = choice.serviceUrl,
+      .serviceSource = choice.serviceSource,
+      .requestOptions = requests,
       .cacheFolder = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                          .toStdString(),
       .rememberTranslations = settings.value(kRememberKey, false).toBool(),
@@ -121,6 +135,11 @@ int RunCardBrowser(int argc, char** argv) {
           [](bool remember) {
             CB_USER_SETTINGS(remembered);
             remembered.setValue(kRememberKey, remember);
+          },
+      .verifyCertificatesChosen =
+          [](bool verify) {
+            CB_USER_SETTINGS(remembered);
+            remembered.setValue(kVerifyKey, verify);
           },
       .watchData = settings.value(kWatchDataKey, true).toBool(),
       .watchDataChosen =

@@ -19,7 +19,7 @@
 #include "text/number_text.h"
 #include "text/stored_translation.h"
 #include "translate/code_page.h"
-#include "translate/translate_at.h"
+#include "translate/translate.h"
 
 namespace cb {
 namespace {
@@ -48,9 +48,11 @@ void SetDescription(int item, const Text& text) {
   platform::ControlSetElemData_Text(CardTemplate, item, kDescriptionElement, text);
 }
 
-// The description translated from English to Chinese by the service at url.
-Text TranslateDescription(const Text& url, const Text& source) {
-  return TranslateTextAt(url, source, Text("en"), Text("zh"));
+// The description translated from English to Chinese by the service at url,
+// with the reason when nothing came.
+TranslateOutcome TranslateDescription(const Text& url, const Text& source,
+                                      const TranslationRequestOptions& options) {
+  return TranslateTextWithOutcome(url, source, Text("en"), Text("zh"), options);
 }
 
 }  // namespace
@@ -59,9 +61,14 @@ Text TranslateDescription(const Text& url, const Text& source) {
 struct CardPanel::Service {
   mutable std::mutex mutex;
   Text url;
+  TranslationRequestOptions options;
   Text Url() const {
     std::lock_guard lock(mutex);
     return url;
+  }
+  TranslationRequestOptions Options() const {
+    std::lock_guard lock(mutex);
+    return options;
   }
 };
 
@@ -162,6 +169,13 @@ void CardPanel::setServiceUrl(const Text& url) {
 }
 
 Text CardPanel::serviceUrl() const { return service_->Url(); }
+
+void CardPanel::setRequestOptions(const TranslationRequestOptions& options) {
+  std::lock_guard lock(service_->mutex);
+  service_->options = options;
+}
+
+TranslationRequestOptions CardPanel::requestOptions() const { return service_->Options(); }
 
 CardPanel::~CardPanel() { runs_.Supersede(); }
 
@@ -283,6 +297,25 @@ void CardPanel::Supersede() {
   if (busy_) Settle();
 }
 
+void CardPanel::RetryUntranslated() {
+  if (!run_) return;
+  const std::shared_ptr<Run> shown = run_;
+  if (!shown->listReset || shown->nextCard <= kCardCount) {
+    ReloadCards(shown->role);
+    return;
+  }
+  std::vector<int> untranslated;
+  for (const auto& card : shown_)
+    if (card && (card->origin == DescriptionOrigin::Failed || card->origin == DescriptionOrigin::Pending))
+      untranslated.push_back(card->number);
+  const std::shared_ptr<Run> run = StartRun(shown->role);
+  run->frame = shown->frame;
+  run->listReset = true;
+  run->nextCard = kCardCount + 1;
+  run->pending = std::move(untranslated);
+  StartTranslations(run);
+}
+
 void CardPanel::LoadedInRun(const std::shared_ptr<Run>& run, int k, CardValue value) {
   if (!runs_.IsCurrent(run->number) || run_ != run) return;
   run->arrived[static_cast<std::size_t>(k)] = std::move(value);
@@ -402,13 +435,20 @@ void CardPanel::TranslateInRun(const std::shared_ptr<Run>& run, std::vector<int>
       // is not asked for again.
       std::optional<Text> kept =
           run->memory && run->memory->enabled() ? run->memory->Recall(url, source) : std::nullopt;
-      Text translated = kept ? std::move(*kept) : TranslateDescription(url, source);
-      const bool failed = translated.empty() && !source.empty();
-      if (!failed && !kept && run->memory) run->memory->Keep(url, source, translated);
+      std::optional<TranslateOutcome> failure;
+      Text translated;
+      if (kept) {
+        translated = std::move(*kept);
+      } else {
+        TranslateOutcome outcome = TranslateDescription(url, source, run->service->Options());
+        translated = std::move(outcome.text);
+        if (translated.empty() && !source.empty()) failure = std::move(outcome);
+      }
+      if (!failure && !kept && run->memory) run->memory->Keep(url, source, translated);
       // The next request waits until this translation is shown: a selection
       // made meanwhile then stops the run before it asks again.
       if (!work.PostAndWait(owner, [&] {
-            TranslationArrived(*run, m, std::move(translated), std::move(source), failed);
+            TranslationArrived(*run, m, std::move(translated), std::move(source), std::move(failure));
           }))
         return;
     }
@@ -474,8 +514,9 @@ void CardPanel::RefreshedInRun(const std::shared_ptr<Run>& run, CardValue card) 
 }
 
 void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text source,
-                                   bool failed) {
+                                   std::optional<TranslateOutcome> failure) {
   if (!runs_.IsCurrent(run.number)) return;
+  const bool failed = failure.has_value();
   const int item = number - 1;
   run.asked.insert(number);
   if (const auto& card = shown_[static_cast<std::size_t>(item)];
@@ -491,6 +532,7 @@ void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text s
     }
     return;
   }
+  if (failure) lastFailure_ = std::move(failure);
   ++(failed ? run.progress.failed : run.progress.done);
   if (!failed) {
     SetDescription(item, translated);
@@ -520,7 +562,11 @@ const ShownCard* CardPanel::shownCard(int row) const {
 }
 
 void CardPanel::ShowProgress(const TranslationProgress& progress) {
+  // A failure is told only while a card shows it.
+  if (progress.failed == 0) lastFailure_.reset();
+  progress_ = progress;
   if (parts_.band) parts_.band->setStatusText(TranslationProgressText(progress));
+  emit progressChanged();
 }
 
 void CardPanel::Settle() {

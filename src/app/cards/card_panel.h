@@ -36,6 +36,8 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/window_ex.h"
 #include "translate/card_text.h"
+#include "translate/translate.h"
+#include "translate/translate_outcome.h"
 
 namespace cb {
 
@@ -149,6 +151,10 @@ class CardPanel : public QObject {
   // Runs still translating ask the new service from their next request on.
   void setServiceUrl(const Text& url);
   Text serviceUrl() const;
+  // How every request is made (certificate check, time limits); runs still
+  // translating use them from their next request on.
+  void setRequestOptions(const TranslationRequestOptions& options);
+  TranslationRequestOptions requestOptions() const;
   // Where translations received are remembered and recalled (null: none);
   // it lives as long as the background work.
   void setTranslationMemory(TranslationMemory* memory) { memory_ = memory; }
@@ -185,6 +191,16 @@ class CardPanel : public QObject {
   // keeps its translation without asking again; a changed one shows
   // untranslated and is asked for. Nothing before the role's cards are in.
   void RefreshCards(const std::vector<int>& numbers);
+  // Asks again, as a reload of the same role would, for the shown cards
+  // whose description is untranslated (failed or still pending), leaving
+  // every other card as it is. While the role's cards are still loading the
+  // role is reloaded instead; with no role shown nothing happens.
+  void RetryUntranslated();
+
+  // The shown role's progress as the caption band shows it, and why its
+  // last untranslated card has no translation (none when nothing failed).
+  const TranslationProgress& progress() const { return progress_; }
+  const std::optional<TranslateOutcome>& lastFailure() const { return lastFailure_; }
 
   // The card item `row` shows, or null outside the list or before it is shown.
   const ShownCard* shownCard(int row) const;
@@ -204,6 +220,8 @@ class CardPanel : public QObject {
   void translationReceived(const Text& role, int number, const Text& translation);
   // The current run finished: every card shown, every translation in.
   void settled();
+  // The progress or the last failure changed.
+  void progressChanged();
 
  private:
   struct Run;
@@ -219,7 +237,8 @@ class CardPanel : public QObject {
   void StartTranslations(const std::shared_ptr<Run>& run);
   static CardValue LoadCardOfRun(const Run& run, int n, CardPictureStore* store);
   // The translation comes with the source it was asked for.
-  void TranslationArrived(Run& run, int number, Text translated, Text source, bool failed);
+  void TranslationArrived(Run& run, int number, Text translated, Text source,
+                          std::optional<TranslateOutcome> failure);
   void ShowProgress(const TranslationProgress& progress);
   void Settle();
 
@@ -237,6 +256,8 @@ class CardPanel : public QObject {
   std::vector<QFuture<CardValue>> startupLoads_;
   std::vector<std::optional<ShownCard>> shown_;
   bool busy_ = false;
+  TranslationProgress progress_;
+  std::optional<TranslateOutcome> lastFailure_;
 };
 
 }  // namespace cb

@@ -11,11 +11,15 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "base/concat.h"
+#include "files/path_title.h"
 #include "files/read_file.h"
+#include "platform/sys/native_path.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/qt_text.h"
 
@@ -48,10 +52,11 @@ QSize PictureBox(const QWidget& widget) {
 // Reads and decodes the picture for the box at the screen's ratio, enlarged
 // once here when it is smaller, so painting never scales it. Runs on a
 // worker; touches no widget.
-QImage DecodeForView(const Text& path, QSize box, qreal ratio) {
+ViewPicture DecodeForView(const Text& path, QSize box, qreal ratio) {
+  const Bytes content = ReadWholeFile(path);
   const platform::Picture decoded =
-      platform::LoadImageEx(ReadWholeFile(path), platform::PictureFit{box, ratio, Qt::KeepAspectRatio});
-  if (!decoded) return {};
+      platform::LoadImageEx(content, platform::PictureFit{box, ratio, Qt::KeepAspectRatio});
+  if (!decoded) return {QImage(), PictureAbsence(path, content)};
   QImage image = *decoded;
   const QSize own = (QSizeF(image.size()) / ratio).toSize();
   const QSize shown = own.scaled(box.boundedTo(own * kMostEnlarged), Qt::KeepAspectRatio);
@@ -59,7 +64,7 @@ QImage DecodeForView(const Text& path, QSize box, qreal ratio) {
     image = image.scaled(shown * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image.setDevicePixelRatio(ratio);
   }
-  return image;
+  return {image, QString()};
 }
 
 // The text with every line break ("\r\n", "\r", "\n") as a block separator
@@ -168,6 +173,16 @@ QString EncodingName(CardTextEncoding encoding) {
 QString EncodingNote(CardTextEncoding name, CardTextEncoding description) {
   if (name == description) return QStringLiteral("编码：%1").arg(EncodingName(description));
   return QStringLiteral("编码：名称 %1，描述 %2").arg(EncodingName(name), EncodingName(description));
+QString PictureAbsence(const Text& path, const Bytes& content) {
+  const QString name = platform::ToQString(PathTitle(path));
+  if (!content.empty()) return QStringLiteral("不是图片：%1").arg(name);
+  std::error_code error;
+  const std::filesystem::path native(platform::NativePath(path.view()));
+  const auto status = std::filesystem::status(native, error);
+  if (!std::filesystem::exists(status)) return QStringLiteral("没有图片文件：%1").arg(name);
+  if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(native, error) == 0 && !error)
+    return QStringLiteral("图片文件是空的：%1").arg(name);
+  return QStringLiteral("图片文件读不出来：%1").arg(name);
 }
 
 CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work, bool itemsBehind)
@@ -184,6 +199,9 @@ CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work
       descriptionText_(new WholeTextView(this)),
       sourceText_(new WholeTextView(this)) {
   setObjectName(QStringLiteral("cardView"));
+  pictureLabel_->setObjectName(QStringLiteral("cardPicture"));
+  pictureLabel_->setAccessibleName(QStringLiteral("卡牌图片"));
+  pictureLabel_->setWordWrap(true);
   pictureLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   nameLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   nameLabel_->setWordWrap(true);
@@ -220,7 +238,7 @@ CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work
   whole->addWidget(pictureLabel_, 0, Qt::AlignTop);
   whole->addLayout(right, 1);
 
-  connect(&watcher_, &QFutureWatcher<QImage>::finished, this, &CardView::showPicture);
+  connect(&watcher_, &QFutureWatcher<ViewPicture>::finished, this, &CardView::showPicture);
 }
 
 CardView::~CardView() = default;
@@ -266,7 +284,7 @@ QString CardView::source() const { return showsSource_ ? sourceText_->shownText(
 void CardView::done(int result) {
   QDialog::done(result);
   // Nothing of a closed view stays in memory or shows when it opens again.
-  watcher_.setFuture(QFuture<QImage>());
+  watcher_.setFuture(QFuture<ViewPicture>());
   pictureLoading_ = false;
   picture_ = QImage();
   pictureLabel_->clear();
@@ -312,11 +330,14 @@ void CardView::showItem() {
 }
 
 void CardView::showPicture() {
-  const QFuture<QImage> future = watcher_.future();
+  const QFuture<ViewPicture> future = watcher_.future();
   pictureLoading_ = false;
-  picture_ = future.resultCount() > 0 ? future.result() : QImage();
+  const ViewPicture shown = future.resultCount() > 0 ? future.result() : ViewPicture{};
+  picture_ = shown.image;
   if (picture_.isNull()) {
     pictureLabel_->clear();
+    // The view says why the card has no picture.
+    pictureLabel_->setText(shown.absence);
   } else {
     pictureLabel_->setPixmap(QPixmap::fromImage(picture_));
   }

@@ -31,6 +31,18 @@ class WholeTextView;
 // "编码：UTF-8" or "编码：UTF-8（BOM）", naming name and description apart
 // when they differ.
 QString EncodingNote(CardTextEncoding name, CardTextEncoding description);
+// Why the card picture file at `path` (936) gives no picture, its bytes
+// having been read as `content`: "没有图片文件" when there is no such file,
+// "图片文件是空的", "图片文件读不出来" when it is there but cannot be read
+// (not a file, no permission), "不是图片" when its bytes decode to none;
+// each followed by the file's name.
+QString PictureAbsence(const Text& path, const Bytes& content);
+
+// The card picture as decoded for the view, or why there is none.
+struct ViewPicture {
+  QImage image;
+  QString absence;
+};
 
 class CardView : public QDialog {
   Q_OBJECT
@@ -84,7 +96,7 @@ class CardView : public QDialog {
   bool showsSource_ = false;
   bool pictureLoading_ = false;
   QImage picture_;
-  QFutureWatcher<QImage> watcher_;
+  QFutureWatcher<ViewPicture> watcher_;
 
   QLabel* pictureLabel_;
   QLabel* nameLabel_;

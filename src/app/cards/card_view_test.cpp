@@ -142,6 +142,29 @@ TEST_F(CardViewTest, APictureLargerThanTheViewKeepsItsShape) {
   }
 }
 
+TEST_F(CardViewTest, SaysWhyACardHasNoPicture) {
+  const auto role = MakeRole("Alpha");
+  MakeStoredCards(role, "alpha");
+  const auto picture = [&](int n) { return role / std::filesystem::u8path("卡牌" + std::to_string(n) + ".jpg"); };
+  std::filesystem::remove(picture(1));
+  WriteFile(picture(2), "");
+  std::filesystem::remove(picture(3));
+  std::filesystem::create_directory(picture(3));  // there, but no file to read
+  WriteFile(picture(4), "Deal 3 damage.");
+  CreateShown();
+  WaitForReloads();
+  const char* said[] = {"没有图片文件：卡牌1.jpg", "图片文件是空的：卡牌2.jpg", "图片文件读不出来：卡牌3.jpg",
+                        "不是图片：卡牌4.jpg", ""};
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    CardView* view = OpenCard(row, Open::Enter);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("cardPicture"))->text(), Q(said[row]));
+    EXPECT_EQ(view->picture().isNull(), row < 4);
+    QTest::keyClick(view, Qt::Key_Escape);
+  }
+}
+
 TEST_F(CardViewTest, FollowsItsCardThroughARoleSwitchAndTheTranslationNeverShowingTheOldRole) {
   const auto alpha = MakeRole("Alpha");
   MakeStoredCards(alpha, "alpha");

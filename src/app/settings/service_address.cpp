@@ -15,4 +15,18 @@ QString ServiceAddressProblem(const QString& address) {
   return {};
 }
 
+QString ServiceSourceWords(ServiceSource source) {
+  switch (source) {
+    case ServiceSource::CommandLine:
+      return QStringLiteral("命令行");
+    case ServiceSource::Environment:
+      return QStringLiteral("环境变量");
+    case ServiceSource::Settings:
+      return QStringLiteral("设置");
+    case ServiceSource::BuiltIn:
+      break;
+  }
+  return QStringLiteral("内置");
+}
+
 }  // namespace cb

@@ -9,9 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/explaining/service_check_words.h"
 #include "app/settings/service_address.h"
 #include "platform/ui/qt_text.h"
-#include "translate/translate_at.h"
+#include "translate/translate.h"
 
 namespace cb {
 namespace {
@@ -21,11 +22,14 @@ constexpr const char* kCheckText = "Hello";
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text& serviceUrl,
+SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, Service service,
                                TranslationMemory* memory)
     : QDialog(&parent),
       work_(work),
-      url_(new QLineEdit(platform::ToQString(serviceUrl), this)),
+      service_(std::move(service)),
+      url_(new QLineEdit(platform::ToQString(service_.url), this)),
+      inForce_(new QLabel(this)),
+      verify_(new QCheckBox(QStringLiteral("校验服务证书"), this)),
       check_(new QPushButton(QStringLiteral("检查"), this)),
       status_(new QLabel(this)),
       memory_(memory) {
@@ -33,8 +37,19 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
   url_->setObjectName(QStringLiteral("serviceUrlField"));
   check_->setObjectName(QStringLiteral("checkButton"));
   status_->setObjectName(QStringLiteral("settingsStatus"));
+  inForce_->setObjectName(QStringLiteral("serviceInForce"));
+  verify_->setObjectName(QStringLiteral("verifyBox"));
   setWindowTitle(QStringLiteral("设置"));
+  setAccessibleName(QStringLiteral("设置"));
+  url_->setAccessibleName(QStringLiteral("翻译服务地址"));
   url_->setMinimumWidth(480);
+  inForce_->setWordWrap(true);
+  inForce_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  inForce_->setText(QStringLiteral("使用中：%1（来自%2）")
+                        .arg(service_.url.empty() ? QStringLiteral("（没有）") : platform::ToQString(service_.url),
+                             ServiceSourceWords(service_.source)));
+  verify_->setChecked(service_.request.certificateCheck.verify);
+  verify_->setToolTip(QStringLiteral("只信任由受信任的机构签发、名称与地址相符的证书；关闭时不检查证书。"));
   status_->setWordWrap(true);
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* row = new QHBoxLayout;
@@ -42,6 +57,8 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
   row->addWidget(check_);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("翻译服务地址："), row);
+  form->addRow(QString(), inForce_);
+  form->addRow(QString(), verify_);
   if (memory_) {
     remember_ = new QCheckBox(QStringLiteral("记住译文"), this);
     remember_->setChecked(memory_->enabled());
@@ -74,6 +91,8 @@ SettingsDialog::SettingsDialog(QWidget& parent, BackgroundWork& work, const Text
 }
 
 Text SettingsDialog::serviceUrl() const { return platform::FromQString(url_->text().trimmed()); }
+
+bool SettingsDialog::verifiesCertificates() const { return verify_->isChecked(); }
 
 bool SettingsDialog::remembersTranslations() const { return remember_ && remember_->isChecked(); }
 
@@ -116,16 +135,16 @@ void SettingsDialog::Check() {
   status_->setText(QStringLiteral("正在检查…"));
   check_->setEnabled(false);
   QPointer<SettingsDialog> self(this);
-  work_.Run(WorkLane::Network, kVisiblePriority, [self, owner = GuardOf(this), number, url = serviceUrl(), &work = work_] {
-    const Text translated = TranslateTextAt(url, Text(std::string_view(kCheckText)), Text("en"), Text("zh"));
-    work.Post(owner, [self, number, translated] {
+  TranslationRequestOptions request = service_.request;
+  request.certificateCheck.verify = verifiesCertificates();
+  work_.Run(WorkLane::Network, kVisiblePriority,
+            [self, owner = GuardOf(this), number, url = serviceUrl(), request, &work = work_] {
+    const Text sent(std::string_view{kCheckText});
+    const TranslateOutcome outcome = TranslateTextWithOutcome(url, sent, Text("en"), Text("zh"), request);
+    work.Post(owner, [self, number, words = ServiceCheckWords(outcome, sent)] {
       if (number != self->checks_) return;
       self->check_->setEnabled(true);
-      self->status_->setText(translated.empty()
-                                 ? QStringLiteral("没有收到译文：服务没有回答，或回答中没有译文。")
-                                 : QStringLiteral("收到译文：“%1” → “%2”")
-                                       .arg(QString::fromLatin1(kCheckText),
-                                            platform::ToQString(translated)));
+      self->status_->setText(words);
       emit self->checked();
     });
   });

@@ -30,6 +30,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent), ui_(std::make_unique<
   storedOuterSize_ = size();
   move(property("storedPosition").toPoint());
   setAcceptDrops(true);
+  // What a screen reader calls the two lists and the caption band.
+  ui_->RoleList->setAccessibleName(QStringLiteral("角色"));
+  ui_->CardList->setAccessibleName(QStringLiteral("卡牌"));
 }
 
 MainWindow::~MainWindow() = default;

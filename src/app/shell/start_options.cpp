@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <utility>
 
 #include "app/settings/service_address.h"
 #include "platform/ui/qt_text.h"
@@ -96,13 +97,23 @@ StartChoice ChooseStart(const StartSources& sources) {
     }
   }
   choice.serviceUrl = sources.builtInUrl;
-  for (const std::optional<QString>& url :
-       {WellFormed(sources.commandLine.serviceUrl), WellFormed(sources.environmentUrl),
-        WellFormed(sources.remembered.serviceUrl)}) {
+  const std::pair<std::optional<QString>, ServiceSource> urls[] = {
+      {WellFormed(sources.commandLine.serviceUrl), ServiceSource::CommandLine},
+      {WellFormed(sources.environmentUrl), ServiceSource::Environment},
+      {WellFormed(sources.remembered.serviceUrl), ServiceSource::Settings},
+  };
+  for (const auto& [url, source] : urls) {
     if (url) {
       choice.serviceUrl = platform::FromQString(*url);
+      choice.serviceSource = source;
       break;
     }
+  }
+  if (sources.environmentUrl && !sources.environmentUrl->isEmpty()) {
+    const QString problem = ServiceAddressProblem(*sources.environmentUrl);
+    if (!problem.isEmpty())
+      choice.warning = QStringLiteral("card-browser: 环境变量 %1 中的翻译服务地址不能用，已忽略（%2）\n")
+                           .arg(QString::fromLatin1(kServiceUrlVariable), problem);
   }
   return choice;
 }

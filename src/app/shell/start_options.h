@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "app/settings/service_address.h"
 #include "files/data_folder.h"
 #include "base/types.h"
 
@@ -54,12 +55,17 @@ struct StartSources {
 struct StartChoice {
   DataPaths data;
   Text serviceUrl;
+  ServiceSource serviceSource = ServiceSource::BuiltIn;
+  // One line for standard error saying that the environment's address is
+  // malformed and passed over; empty when it is not.
+  QString warning;
 };
 
 // Command line, then environment (the service only), then remembered, then
 // built-in: the data beside the program and the build's address. A
 // remembered folder that has gone, or a remembered or environment address
-// that is malformed, is passed over.
+// that is malformed, is passed over; a malformed environment address is
+// named in the warning.
 StartChoice ChooseStart(const StartSources& sources);
 
 }  // namespace cb

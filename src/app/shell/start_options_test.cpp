@@ -100,19 +100,33 @@ TEST_F(StartOptionsTest, CommandLineThenEnvironmentThenRememberedThenBuiltIn) {
     Remembered remembered;
     std::string configuration;  // relative to the temporary folder
     QString url;
+    ServiceSource source;
+    QString warning{};
   };
   const std::vector<Case> cases = {
-      {"nothing given", {}, std::nullopt, {}, "program/Configuration", "https://built.in/t"},
-      {"command line wins", {Path("data"), cli}, env, {Path("bare"), kept}, "data/Configuration", cli},
-      {"environment over remembered", {}, env, {Path("bare"), kept}, "bare/Configuration", env},
+      {"nothing given", {}, std::nullopt, {}, "program/Configuration", "https://built.in/t", ServiceSource::BuiltIn},
+      {"command line wins", {Path("data"), cli}, env, {Path("bare"), kept}, "data/Configuration", cli,
+       ServiceSource::CommandLine},
+      {"environment over remembered", {}, env, {Path("bare"), kept}, "bare/Configuration", env,
+       ServiceSource::Environment},
       {"an empty environment value is unset", {}, QString(), {std::nullopt, kept}, "program/Configuration",
-       kept},
+       kept, ServiceSource::Settings},
       {"a malformed environment value is passed over", {}, QStringLiteral("nope"), {}, "program/Configuration",
-       "https://built.in/t"},
+       "https://built.in/t", ServiceSource::BuiltIn,
+       QStringLiteral("card-browser: 环境变量 CARD_BROWSER_TRANSLATION_URL 中的翻译服务地址不能用，已忽略"
+                      "（翻译服务地址必须以 http:// 或 https:// 开头：nope）\n")},
+      {"an ftp address in the environment", {}, QStringLiteral("ftp://bad/"), {}, "program/Configuration",
+       "https://built.in/t", ServiceSource::BuiltIn,
+       QStringLiteral("card-browser: 环境变量 CARD_BROWSER_TRANSLATION_URL 中的翻译服务地址不能用，已忽略"
+                      "（翻译服务地址必须以 http:// 或 https:// 开头：ftp://bad/）\n")},
+      {"a malformed environment value is said even under the command line's", {std::nullopt, cli},
+       QStringLiteral("https:///t"), {}, "program/Configuration", cli, ServiceSource::CommandLine,
+       QStringLiteral("card-browser: 环境变量 CARD_BROWSER_TRANSLATION_URL 中的翻译服务地址不能用，已忽略"
+                      "（翻译服务地址没有主机名：https:///t）\n")},
       {"a remembered folder that has gone", {}, std::nullopt, {Path("gone"), std::nullopt},
-       "program/Configuration", "https://built.in/t"},
+       "program/Configuration", "https://built.in/t", ServiceSource::BuiltIn},
       {"the folder from the command line, the address remembered", {Path("data"), std::nullopt}, std::nullopt,
-       {Path("bare"), kept}, "data/Configuration", kept},
+       {Path("bare"), kept}, "data/Configuration", kept, ServiceSource::Settings},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -123,6 +137,8 @@ TEST_F(StartOptionsTest, CommandLineThenEnvironmentThenRememberedThenBuiltIn) {
                                             .builtInUrl = Text("https://built.in/t")});
     EXPECT_EQ(choice.data.configuration, PathText(c.configuration));
     EXPECT_EQ(choice.serviceUrl, platform::FromQString(c.url));
+    EXPECT_EQ(choice.serviceSource, c.source);
+    EXPECT_EQ(choice.warning, c.warning);
   }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/ui/window_ex.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/ui/fonts.h"
@@ -15,12 +17,14 @@ WindowEx::WindowEx(QWidget* parent) : QWidget(parent) {
 
 void WindowEx::setTitle(const QString& title) {
   title_ = title;
+  setAccessibleName(title);
   update();
 }
 
 void WindowEx::setStatusText(const QString& text) {
   if (text == statusText_) return;
   statusText_ = text;
+  setAccessibleDescription(text);
   update();
   emit statusTextChanged(text);
 }
@@ -39,6 +43,20 @@ void WindowEx::spanParent() {
   if (!emblemBox_) emblemBox_ = geometry();
   if (QWidget* parent = parentWidget()) setGeometry(0, 0, parent->width(), kBandHeight);
   raise();
+}
+
+QRect WindowEx::statusBox() const {
+  if (statusText_.isEmpty()) return {};
+  const int advance = QFontMetrics(MakeFont(DefaultFace(), 15)).horizontalAdvance(statusText_);
+  return QRect(width() - 8 - advance - 8, 0, advance + 16, height());
+}
+
+void WindowEx::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && statusBox().contains(event->position().toPoint())) {
+    emit statusClicked();
+    return;
+  }
+  QWidget::mousePressEvent(event);
 }
 
 void WindowEx::paintEvent(QPaintEvent*) {

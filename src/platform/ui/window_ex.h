@@ -2,7 +2,8 @@
 // across the top of its parent's client area, whatever the parent's width.
 // Its stored rectangle becomes the emblem box at the band's left; the title
 // is written to the right of it, and a short status text at the band's
-// right end.
+// right end. Screen readers hear the title as the band's name and the status
+// text as its description.
 #pragma once
 
 #include <QWidget>
@@ -30,14 +31,19 @@ class WindowEx : public QWidget {
  signals:
   // The status text changed.
   void statusTextChanged(const QString& text);
+  // The status text was clicked.
+  void statusClicked();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   void spanParent();
+  // Where the status text is drawn (empty without one).
+  QRect statusBox() const;
 
   QString title_;
   QString statusText_;
