@@ -161,8 +161,8 @@ deb=${debs[0]}
 check "package name" test "$(dpkg-deb --field "$deb" Package)" = card-browser
 depends=$(dpkg-deb --field "$deb" Depends)
 # The program links Qt and ICU, opens libcurl at run time and draws with the
-# CJK fonts.
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 libicu72 libcurl4 fonts-noto-cjk libc6; do
+# CJK fonts; Qt's own words come from its Chinese translations.
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 libicu72 libcurl4 fonts-noto-cjk qt6-translations-l10n libc6; do
   [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] ||
     fail "Depends lacks $dep: $depends"
 done
