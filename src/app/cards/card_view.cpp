@@ -173,6 +173,8 @@ QString EncodingName(CardTextEncoding encoding) {
 QString EncodingNote(CardTextEncoding name, CardTextEncoding description) {
   if (name == description) return QStringLiteral("编码：%1").arg(EncodingName(description));
   return QStringLiteral("编码：名称 %1，描述 %2").arg(EncodingName(name), EncodingName(description));
+}
+
 QString PictureAbsence(const Text& path, const Bytes& content) {
   const QString name = platform::ToQString(PathTitle(path));
   if (!content.empty()) return QStringLiteral("不是图片：%1").arg(name);
