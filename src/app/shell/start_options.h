@@ -34,7 +34,7 @@ struct CommandLineOutcome {
 // program). --help and --version print and exit 0; an unknown option, more
 // than one folder, a folder that does not exist or is not a folder, or a
 // malformed address give one line naming what is wrong and the usage line on
-// standard error, exit 2.
+// standard error, exit 2. The address is taken without spaces around it.
 CommandLineOutcome ReadCommandLine(const QStringList& arguments);
 
 // What the user chose in the window before (settings).
@@ -59,7 +59,8 @@ struct StartChoice {
 // Command line, then environment (the service only), then remembered, then
 // built-in: the data beside the program and the build's address. A
 // remembered folder that has gone, or a remembered or environment address
-// that is malformed, is passed over.
+// that is malformed, is passed over; addresses are taken without spaces
+// around them.
 StartChoice ChooseStart(const StartSources& sources);
 
 }  // namespace cb
