@@ -145,9 +145,10 @@ TEST_F(StartOptionsTest, EveryReadingOfAnAddressTakesWhatTheRequestReadsAlike) {
           << outcome.err.toStdString();
     }
     const Text expected = c.used ? platform::FromQString(*c.used) : builtIn;
-    EXPECT_EQ(ChooseStart({.environmentUrl = c.typed, .builtInUrl = builtIn}).serviceUrl, expected);
-    EXPECT_EQ(ChooseStart({.remembered = {std::nullopt, c.typed}, .builtInUrl = builtIn}).serviceUrl, expected);
-    EXPECT_EQ(ChooseStart({.commandLine = {std::nullopt, c.typed}, .builtInUrl = builtIn}).serviceUrl, expected);
+    for (StartSources sources : {StartSources{{}, c.typed, {}, {}, builtIn},
+                                 StartSources{{}, std::nullopt, {std::nullopt, c.typed}, {}, builtIn},
+                                 StartSources{{std::nullopt, c.typed}, std::nullopt, {}, {}, builtIn}})
+      EXPECT_EQ(ChooseStart(sources).serviceUrl, expected);
   }
 }
 
