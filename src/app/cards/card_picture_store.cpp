@@ -66,7 +66,8 @@ platform::Picture CardPictureStore::GetFile(const Text& path, const platform::Pi
   }
   // A picture found needs only the print, never the decoder.
   if (const std::optional<ContentPrint> content = ContentPrintOfFile(path, limits_.smallestBytes))
-    if (platform::Picture found = Find(PictureStoreKey(*content, DrawingOf(fit), platform::kPictureBytesForm)))
+    if (platform::Picture found =
+            Find(PictureStoreKey(*content, DrawingOf(fit), platform::kPictureBytesForm), fit))
       return found;
   // Made as it is read, so a huge file is never held whole, and keyed by the
   // bytes make() was given, whatever the file held a moment ago.
@@ -86,7 +87,7 @@ platform::Picture CardPictureStore::MakeFromFile(const Text& path, const FileMak
   return make({.whole = {}, .read = ReaderOf(file)});
 }
 
-platform::Picture CardPictureStore::Find(const Bytes& key) {
+platform::Picture CardPictureStore::Find(const Bytes& key, const platform::PictureFit& fit) {
   {
     std::lock_guard lock(mutex_);
     const auto found = std::find_if(entries_.begin(), entries_.end(),
@@ -97,9 +98,10 @@ platform::Picture CardPictureStore::Find(const Bytes& key) {
     }
   }
   if (disk_) {
-    if (const std::optional<Bytes> stored = disk_->Get(key)) {
-      // An entry that does not give a picture is not ours to trust: made
-      // again and replaced.
+    // An entry larger than any picture drawn for the fit is not read at
+    // all, and one that does not give a picture is not ours to trust: made
+    // again and replaced.
+    if (const std::optional<Bytes> stored = disk_->Get(key, platform::MostPictureBytes(fit))) {
       if (platform::Picture picture = platform::PictureFromBytes(*stored)) {
         ++diskHits_;
         Keep(key, picture);
@@ -119,7 +121,7 @@ platform::Picture CardPictureStore::Get(std::string_view bytes, const platform::
                                         const std::function<platform::Picture()>& make) {
   if (bytes.size() < limits_.smallestBytes) return make();
   const Bytes key = KeyOf(bytes, fit);
-  if (platform::Picture found = Find(key)) return found;
+  if (platform::Picture found = Find(key, fit)) return found;
   platform::Picture made = make();
   if (made && !made->isNull()) KeepMade(key, made);
   return made;

@@ -93,8 +93,9 @@ class CardPictureStore {
   };
 
   static Bytes KeyOf(std::string_view bytes, const platform::PictureFit& fit);
-  // The picture kept under the key, in memory or else on disk; null: none.
-  platform::Picture Find(const Bytes& key);
+  // The picture kept under the key, in memory or else on disk (no larger
+  // than a picture drawn for the fit); null: none.
+  platform::Picture Find(const Bytes& key, const platform::PictureFit& fit);
   void Keep(const Bytes& key, const platform::Picture& picture);
   // Keeps a picture just made, in memory and on disk.
   void KeepMade(const Bytes& key, const platform::Picture& made);

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "app/settings/settings_dialog.h"
+#include "files/disk_store.h"
+#include "files/store_keys.h"
 #include "platform/ui/qt_text.h"
 #include "testing/browser_test_support.h"
 #include "testing/translation_service.h"
@@ -138,6 +140,22 @@ TEST_F(RememberedTranslationsTest, TheSettingsForgetEveryRememberedTranslation) 
   EXPECT_TRUE(used);
   VisitAgain();
   EXPECT_EQ(Asked(), (Texts{"Deal 3 damage.", "Draw two cards.", "Broken text."}));
+}
+
+// Entries this program never writes (an empty translation, one far larger
+// than any card's) found in the folder are misses: the service is asked and
+// its translation shown, never an empty or a foreign one.
+TEST_F(RememberedTranslationsTest, AnEmptyOrHugeEntryIsAskedForAgain) {
+  {
+    DiskStore store(TranslationFolderUnder(cache.path().string()));
+    const std::string url = service.Url();
+    ASSERT_TRUE(store.Put(TranslationStoreKey(url, "Draw two cards."), Bytes()));
+    ASSERT_TRUE(store.Put(TranslationStoreKey(url, "Deal 3 damage."), Bytes(std::string(5 << 20, 'x'))));
+  }
+  Start(true);
+  EXPECT_EQ(Asked(), (Texts{"Deal 3 damage.", "Draw two cards.", "Broken text."}));
+  EXPECT_EQ(Description(3), QString::fromUtf8("造成3点伤害。"));
+  EXPECT_EQ(Description(9), QString::fromUtf8("抽两张牌。"));
 }
 
 TEST(SettingsDialogMemoryTest, WithoutAMemoryThereIsNoChoice) {

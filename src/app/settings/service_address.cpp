@@ -1,18 +1,16 @@
 #include "app/settings/service_address.h"
 
-#include <QUrl>
+#include "platform/ui/qt_text.h"
+#include "web/service_address.h"
 
 namespace cb {
 
 QString ServiceAddressProblem(const QString& address) {
   if (address.isEmpty()) return QStringLiteral("翻译服务地址是空的");
-  const QUrl url(address, QUrl::StrictMode);
-  if (!url.isValid()) return QStringLiteral("翻译服务地址不是有效的 URL：%1").arg(address);
-  const QString scheme = url.scheme().toLower();
-  if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-    return QStringLiteral("翻译服务地址必须以 http:// 或 https:// 开头：%1").arg(address);
-  if (url.host().isEmpty()) return QStringLiteral("翻译服务地址没有主机名：%1").arg(address);
-  return {};
+  // The request's own reading: what it would misread is refused here.
+  const ServiceAddressReading reading = ReadServiceAddress(platform::FromQString(address));
+  if (reading.address) return {};
+  return QStringLiteral("翻译%1：%2").arg(platform::ToQString(reading.problem), address);
 }
 
 QString ServiceSourceWords(ServiceSource source) {

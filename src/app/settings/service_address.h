@@ -5,8 +5,11 @@
 
 namespace cb {
 
-// Empty when the address is an http or https URL with a host; otherwise one
-// line saying what is wrong with it.
+// Empty when a request to the address reaches what it means (the request's
+// own reading: http or https, a plain host, an optional port and path);
+// otherwise one line saying what is wrong with it, the address quoted. An
+// IPv6 literal, a user part, a query or fragment right after the host, a
+// fragment anywhere and spaces are refused.
 QString ServiceAddressProblem(const QString& address);
 
 // Where the address in force came from.

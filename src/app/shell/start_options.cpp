@@ -35,9 +35,12 @@ std::optional<DataPaths> DataOf(const QString& folder, const Text& runDirectory)
   return DataOfFolder(platform::FromQString(folder), runDirectory);
 }
 
+// The address without the spaces a paste or a shell quote leaves around it.
 std::optional<QString> WellFormed(const std::optional<QString>& url) {
-  if (!url || url->isEmpty() || !ServiceAddressProblem(*url).isEmpty()) return std::nullopt;
-  return url;
+  if (!url) return std::nullopt;
+  QString address = url->trimmed();
+  if (address.isEmpty() || !ServiceAddressProblem(address).isEmpty()) return std::nullopt;
+  return address;
 }
 
 }  // namespace
@@ -77,7 +80,7 @@ CommandLineOutcome ReadCommandLine(const QStringList& arguments) {
     outcome.request.dataFolder = folders.front();
   }
   if (parser.isSet(url)) {
-    const QString address = parser.value(url);
+    const QString address = parser.value(url).trimmed();
     const QString problem = ServiceAddressProblem(address);
     if (!problem.isEmpty()) return Refused(problem);
     outcome.request.serviceUrl = address;

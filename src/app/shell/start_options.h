@@ -35,7 +35,7 @@ struct CommandLineOutcome {
 // program). --help and --version print and exit 0; an unknown option, more
 // than one folder, a folder that does not exist or is not a folder, or a
 // malformed address give one line naming what is wrong and the usage line on
-// standard error, exit 2.
+// standard error, exit 2. The address is taken without spaces around it.
 CommandLineOutcome ReadCommandLine(const QStringList& arguments);
 
 // What the user chose in the window before (settings).
@@ -65,7 +65,7 @@ struct StartChoice {
 // built-in: the data beside the program and the build's address. A
 // remembered folder that has gone, or a remembered or environment address
 // that is malformed, is passed over; a malformed environment address is
-// named in the warning.
+// named in the warning. Addresses are taken without spaces around them.
 StartChoice ChooseStart(const StartSources& sources);
 
 }  // namespace cb

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/service_address_cases.h"
 #include "base/concat.h"
 #include "platform/ui/qt_text.h"
 #include "testing/temp_folder.h"
@@ -58,11 +59,11 @@ TEST_F(StartOptionsTest, CommandLinesAndWhatTheyAskFor) {
       {{Path("file.txt")}, 2, QStringLiteral("card-browser: 不是文件夹："), std::nullopt, std::nullopt},
       {{Path("data"), Path("bare")}, 2, QStringLiteral("card-browser: 只能指定一个数据文件夹"), std::nullopt,
        std::nullopt},
-      {{"--translation-url", "ftp://example.org/t"}, 2, QStringLiteral("card-browser: 翻译服务地址必须以"),
+      {{"--translation-url", "ftp://example.org/t"}, 2, QStringLiteral("card-browser: 翻译服务地址须以"),
        std::nullopt, std::nullopt},
       {{"--translation-url", "https://"}, 2, QStringLiteral("card-browser: 翻译服务地址"), std::nullopt,
        std::nullopt},
-      {{"--translation-url", "example.org/t.do"}, 2, QStringLiteral("card-browser: 翻译服务地址必须以"),
+      {{"--translation-url", "example.org/t.do"}, 2, QStringLiteral("card-browser: 翻译服务地址须以"),
        std::nullopt, std::nullopt},
       {{"--translation-url"}, 2, QStringLiteral("card-browser: 选项有误"), std::nullopt, std::nullopt},
   };
@@ -139,6 +140,31 @@ TEST_F(StartOptionsTest, CommandLineThenEnvironmentThenRememberedThenBuiltIn) {
     EXPECT_EQ(choice.serviceUrl, platform::FromQString(c.url));
     EXPECT_EQ(choice.serviceSource, c.source);
     EXPECT_EQ(choice.warning, c.warning);
+  }
+}
+
+// The command line refuses what a request would misread, and the
+// environment's and the remembered address are passed over for it; a usable
+// one is taken without the spaces around it.
+TEST_F(StartOptionsTest, EveryReadingOfAnAddressTakesWhatTheRequestReadsAlike) {
+  const Text builtIn("https://built.in/t");
+  for (const apptest::ServiceAddressCase& c : apptest::ServiceAddressCases()) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const CommandLineOutcome outcome =
+        ReadCommandLine({QStringLiteral("card-browser"), QStringLiteral("--translation-url"), c.typed});
+    if (c.used) {
+      EXPECT_FALSE(outcome.exitStatus);
+      EXPECT_EQ(outcome.request.serviceUrl, c.used);
+    } else {
+      EXPECT_EQ(outcome.exitStatus, 2);
+      EXPECT_TRUE(outcome.err.startsWith(QStringLiteral("card-browser: ") + c.refusedWith))
+          << outcome.err.toStdString();
+    }
+    const Text expected = c.used ? platform::FromQString(*c.used) : builtIn;
+    for (StartSources sources : {StartSources{{}, c.typed, {}, {}, builtIn},
+                                 StartSources{{}, std::nullopt, {std::nullopt, c.typed}, {}, builtIn},
+                                 StartSources{{std::nullopt, c.typed}, std::nullopt, {}, {}, builtIn}})
+      EXPECT_EQ(ChooseStart(sources).serviceUrl, expected);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 
 namespace cb {
@@ -50,6 +51,34 @@ TEST(BackgroundWork, WorkRunByTheWindowThreadLeavesItsPriorityAlone) {
   EXPECT_EQ(queued.result(), window);  // ran here, on the waiting thread
   EXPECT_EQ(ThisThreadsNice(), window);
   release.set_value();
+}
+
+// Work handed over after Stop (a late click while the program closes) is
+// neither queued nor started, in either lane and whichever way it comes:
+// the objects it would touch are on their way out.
+TEST(BackgroundWork, WorkHandedOverAfterStopNeverRuns) {
+  for (const WorkLane lane : {WorkLane::Decode, WorkLane::Network}) {
+    SCOPED_TRACE(lane == WorkLane::Decode ? "decode lane" : "network lane");
+    BackgroundWork work;
+    ASSERT_TRUE(work.Stop(std::chrono::milliseconds::max()));
+    std::atomic<int> ran{0};
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    // Held once started, so that a start cannot finish unseen.
+    work.Run(lane, kVisiblePriority, [&ran, released] {
+      ++ran;
+      released.wait();
+    });
+    QFuture<int> computed = work.Compute(lane, kVisiblePriority, [&ran, released] {
+      ++ran;
+      released.wait();
+      return 1;
+    });
+    EXPECT_TRUE(computed.isCanceled());
+    EXPECT_TRUE(work.Idle());
+    EXPECT_EQ(ran.load(), 0);
+    release.set_value();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/ui/picture_bytes.h"
 
 #include <QtMath>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -77,6 +78,21 @@ Bytes PictureToBytes(const Picture& picture) {
     std::memcpy(bytes.data() + kHeaderBytes + y * line, image->constScanLine(static_cast<int>(y)),
                 line);
   return Bytes(std::move(bytes));
+}
+
+std::uint64_t MostPictureBytes(const PictureFit& fit) {
+  std::uint64_t width = kLargestStoredSide;
+  std::uint64_t height = kLargestStoredSide;
+  if (fit.aspect != Qt::KeepAspectRatioByExpanding) {
+    // Rounded up, where the decoder rounds: never below what it makes.
+    const qreal ratio = fit.devicePixelRatio > 0 ? fit.devicePixelRatio : 1.0;
+    const auto side = [ratio](int logical) {
+      return static_cast<std::uint64_t>(std::clamp(qCeil(std::max(logical, 1) * ratio), 1, kLargestStoredSide));
+    };
+    width = side(fit.box.width());
+    height = side(fit.box.height());
+  }
+  return kHeaderBytes + width * height * 4;
 }
 
 Picture PictureFromBytes(const Bytes& bytes) {

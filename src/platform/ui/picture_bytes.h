@@ -2,6 +2,7 @@
 // back, so that a picture decoded once is never decoded again.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "base/types.h"
@@ -22,6 +23,11 @@ inline constexpr int kLargestStoredSide = 8192;
 // has alpha. No picture, or one larger than kLargestStoredSide, gives empty
 // bytes.
 Bytes PictureToBytes(const Picture& picture);
+
+// The most bytes PictureToBytes gives for a picture decoded for the fit: the
+// device pixels of its box at four bytes each and the header (the largest
+// stored picture when the fit may overflow its box).
+std::uint64_t MostPictureBytes(const PictureFit& fit);
 
 // The picture back; bytes whose header does not describe exactly a picture
 // of the kept formats and sizes with the scanlines that follow give no
