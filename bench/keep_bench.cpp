@@ -38,7 +38,7 @@ struct DataSet {
             << " and draw a card.\r\n#FUGE#" << LocalText("打出时造成伤害并抽一张牌。").bytes();
       }
     }
-    cards = ReadCardTexts(Text(configuration.string()));
+    cards = ReadCardDescriptions(Text(configuration.string()));
   }
 };
 
@@ -54,7 +54,7 @@ void BM_BatchWrite(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    data.cards = ReadCardTexts(Text(data.configuration.string()));
+    data.cards = ReadCardDescriptions(Text(data.configuration.string()));
     const Text& text = texts[round++ % 2];
     std::vector<PlannedWrite> writes;
     for (const CardText& card : data.cards)
