@@ -16,6 +16,7 @@
 #include "app/shell/role_catalogue.h"
 #include "app/settings/settings_dialog.h"
 #include "files/path_title.h"
+#include "keep/undo_journal.h"
 #include "platform/ui/qt_text.h"
 
 namespace cb {
@@ -59,6 +60,8 @@ Browser::Browser(Options options)
   translations_.setEnabled(options_.rememberTranslations);
   cards_->setTranslationMemory(&translations_);
   cardView_ = new CardViewHost(w, w.cardList(), *cards_, work_);
+  keeping_ = new Keeping(w, w.cardList(), *cards_, *cardView_, work_,
+                         options_.undoFolder.empty() ? DefaultUndoFolder() : options_.undoFolder, this);
   // The search bar is made when first wanted, after the first paint; what
   // arrives for the index before then waits for it.
   connect(cards_, &CardPanel::translationReceived, this,
@@ -210,6 +213,7 @@ Text Browser::CurrentRoleTitle() const {
 
 void Browser::OpenData(const DataPaths& data) {
   options_.data = data;
+  keeping_->DataOpened();
   cards_->Supersede();
   cards_->setData(data);
   MainWindow& w = *window_;
@@ -383,26 +387,36 @@ void Browser::AddCommands() {
   // The card list's own copy would take the name alone.
   QAction* copy = command(QStringLiteral("复制"), QStringLiteral("copyCardAction"), QKeySequence::Copy,
                           Qt::WidgetShortcut, [this] { CopyCard(window_->cardList()->currentItem()); });
-  w.addActions({open, settings, find, quit});
-  roleList->addAction(slash);
-  cardList->addActions({slash, copy});
+  const KeepCommands& keep = keeping_->commands();
+  w.addActions({open, settings, find, quit, keep.undo});
+  roleList->addActions({slash, keep.storeAll, keep.exportAll, keep.importPo});
+  cardList->addActions({slash, copy, keep.edit, keep.storeRole, keep.exportRole, keep.importPo});
 
   // Both lists offer the data folder and the settings; a card also offers
   // its view and copying.
   for (platform::IcoListboxEx* list : {roleList, cardList}) {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list, open, settings, view, copy, find, quit](QPoint at) {
+            [this, list, open, settings, view, copy, find, quit, keep](QPoint at) {
               QMenu menu(list);
-              if (list == window_->cardList()) {
+              const bool cards = list == window_->cardList();
+              if (cards) {
                 const QModelIndex index = list->indexAt(at);
                 if (index.isValid() && cards_->shownCard(index.row())) {
                   list->setCurrentIndex(index);
                   menu.addAction(view);
+                  menu.addAction(keep.edit);
                   menu.addAction(copy);
                   menu.addSeparator();
                 }
               }
+              // Storing and exporting: the role shown from the card list,
+              // the whole data set from the role list.
+              menu.addAction(cards ? keep.storeRole : keep.storeAll);
+              menu.addAction(keep.undo);
+              menu.addAction(cards ? keep.exportRole : keep.exportAll);
+              menu.addAction(keep.importPo);
+              menu.addSeparator();
               menu.addAction(find);
               menu.addAction(open);
               menu.addAction(settings);

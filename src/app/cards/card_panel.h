@@ -169,6 +169,13 @@ class CardPanel : public QObject {
   // Supersedes every run without starting another.
   void Supersede();
 
+  // Reads card `number` of the role shown again (its files were rewritten)
+  // and shows it as a reload would, without touching the other cards.
+  void RefreshCard(int number);
+
+  // The role the current run shows; empty when none.
+  Text role() const;
+
   // The card item `row` shows, or null outside the list or before it is shown.
   const ShownCard* shownCard(int row) const;
 
