@@ -17,6 +17,7 @@
 #include "files/disk_store.h"
 #include "files/read_file.h"
 #include "platform/ui/picture_bytes.h"
+#include "testing/qt_test_support.h"
 #include "testing/temp_folder.h"
 #include "text/local.h"
 
