@@ -7,7 +7,8 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "platform/ui/qt_text.h"
@@ -98,16 +99,49 @@ void ShowSummary(QWidget& parent, const QString& title, const WriteSummary& summ
   box->open();
 }
 
+// The plan's changes as a table; texts are converted only for the rows
+// shown, so that a plan of thousands of cards opens at once.
+class PoImportPreview::Changes : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  void setPlan(const ImportPlan& plan) {
+    beginResetModel();
+    rows_.clear();
+    for (const ImportItem& item : plan.items)
+      if (item.status == ImportStatus::kChange) rows_.push_back(&item);
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const ImportItem& item = *rows_[static_cast<std::size_t>(index.row())];
+    const Text& text = index.column() == 0 ? item.place : index.column() == 1 ? item.now : item.after;
+    return platform::ToQString(text);
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return section == 0 ? QStringLiteral("卡牌") : section == 1 ? QStringLiteral("现在的译文") : QStringLiteral("导入后的译文");
+  }
+
+ private:
+  std::vector<const ImportItem*> rows_;
+};
+
 PoImportPreview::PoImportPreview(QWidget& parent)
     : QDialog(&parent),
-      changes_(new QTableWidget(0, 3, this)),
+      model_(new Changes(this)),
+      changes_(new QTableView(this)),
       counts_(new QLabel(this)),
       fuzzy_(new QCheckBox(QStringLiteral("包括模糊条目"), this)) {
   setObjectName(QStringLiteral("poImportPreview"));
   setWindowTitle(QStringLiteral("从 PO 导入"));
   setAttribute(Qt::WA_DeleteOnClose);
   changes_->setObjectName(QStringLiteral("poImportChanges"));
-  changes_->setHorizontalHeaderLabels({QStringLiteral("卡牌"), QStringLiteral("现在的译文"), QStringLiteral("导入后的译文")});
+  changes_->setModel(model_);
+  changes_->setWordWrap(false);
   changes_->horizontalHeader()->setStretchLastSection(true);
   changes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   changes_->verticalHeader()->hide();
@@ -128,20 +162,13 @@ PoImportPreview::PoImportPreview(QWidget& parent)
   resize(900, 500);
 }
 
-void PoImportPreview::showPlan(const ImportPlan& plan) {
-  changes_->setRowCount(0);
+void PoImportPreview::showPlan(std::shared_ptr<const ImportPlan> plan) {
+  plan_ = std::move(plan);
+  model_->setPlan(*plan_);
   std::size_t counts[7] = {};
-  for (const ImportItem& item : plan.items) {
-    ++counts[static_cast<int>(item.status)];
-    if (item.status != ImportStatus::kChange) continue;
-    const int row = changes_->rowCount();
-    changes_->insertRow(row);
-    changes_->setItem(row, 0, new QTableWidgetItem(platform::ToQString(item.place)));
-    changes_->setItem(row, 1, new QTableWidgetItem(platform::ToQString(item.now)));
-    changes_->setItem(row, 2, new QTableWidgetItem(platform::ToQString(item.after)));
-  }
+  for (const ImportItem& item : plan_->items) ++counts[static_cast<int>(item.status)];
   const auto count = [&](ImportStatus status) { return counts[static_cast<int>(status)]; };
-  counts_->setText(plan.error.empty()
+  counts_->setText(plan_->error.empty()
                        ? QStringLiteral("将改变 %1 张；已相同 %2，无译文 %3，模糊未采用 %4，原文已变 %5，"
                                         "找不到卡牌 %6，无法保存 %7。")
                              .arg(count(ImportStatus::kChange))
@@ -151,7 +178,7 @@ void PoImportPreview::showPlan(const ImportPlan& plan) {
                              .arg(count(ImportStatus::kSourceChanged))
                              .arg(count(ImportStatus::kNoSuchCard))
                              .arg(count(ImportStatus::kRefused))
-                       : platform::ToQString(plan.error));
+                       : platform::ToQString(plan_->error));
   import_->setEnabled(count(ImportStatus::kChange) > 0);
 }
 

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "keep/po_exchange.h"
@@ -16,7 +17,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QProgressDialog;
-class QTableWidget;
+class QTableView;
 class QWidget;
 
 namespace cb {
@@ -47,8 +48,9 @@ class PoImportPreview : public QDialog {
 
  public:
   explicit PoImportPreview(QWidget& parent);
-  // Shows the plan; the counts of what is not changed below the list.
-  void showPlan(const ImportPlan& plan);
+  // Shows the plan (kept while shown); the counts of what is not changed
+  // below the list.
+  void showPlan(std::shared_ptr<const ImportPlan> plan);
   bool takesFuzzy() const;
 
  signals:
@@ -56,10 +58,13 @@ class PoImportPreview : public QDialog {
   void fuzzyChosen(bool take);
 
  private:
-  QTableWidget* changes_;
+  class Changes;
+  Changes* model_;
+  QTableView* changes_;
   QLabel* counts_;
   QCheckBox* fuzzy_;
   QPushButton* import_;
+  std::shared_ptr<const ImportPlan> plan_;
 };
 
 }  // namespace cb

@@ -437,7 +437,7 @@ void Keeping::PlanImport(const std::string& poPath, bool takeFuzzy) {
                   });
                   preview->open();
                 }
-                preview->showPlan(*plan);
+                preview->showPlan(plan);
               });
             });
 }

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -240,10 +240,12 @@ TEST_F(KeepingTest, APoFileExportedAndEditedChangesExactlyThatCard) {
   Action("importPoAction")->trigger();
   ChooseFile("poOpenDialog", po);
   auto* preview = Shown<QDialog>("poImportPreview");
-  auto* changes = preview->findChild<QTableWidget*>(QStringLiteral("poImportChanges"));
+  const QAbstractItemModel* changes =
+      preview->findChild<QTableView*>(QStringLiteral("poImportChanges"))->model();
   ASSERT_EQ(changes->rowCount(), 1);
-  EXPECT_EQ(changes->item(0, 1)->text(), QStringLiteral("抽牌3"));
-  EXPECT_EQ(changes->item(0, 2)->text(), QStringLiteral("摸三张牌"));
+  EXPECT_EQ(changes->index(0, 0).data().toString(), QStringLiteral("甲/3"));
+  EXPECT_EQ(changes->index(0, 1).data().toString(), QStringLiteral("抽牌3"));
+  EXPECT_EQ(changes->index(0, 2).data().toString(), QStringLiteral("摸三张牌"));
   QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("poImportButton")), Qt::LeftButton);
   EXPECT_TRUE(Shown<QMessageBox>("keepSummary")->text().contains(QStringLiteral("写入 1 张")));
   std::vector<std::string> expected = before;
