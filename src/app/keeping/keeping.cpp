@@ -70,12 +70,6 @@ FileOutcome Skipped(const Text& path, std::string_view reasonUtf8) {
   return {path, WriteOutcome::kSkipped, LocalText(reasonUtf8)};
 }
 
-QStringList NamesOf(const std::vector<std::string>& nativePaths) {
-  QStringList names;
-  for (const std::string& path : nativePaths) names << QFile::decodeName(path.c_str());
-  return names;
-}
-
 QFileDialog* PoFileDialog(QWidget& parent, const QString& title, bool save) {
   auto* dialog = new QFileDialog(&parent, title);
   dialog->setObjectName(save ? QStringLiteral("poSaveDialog") : QStringLiteral("poOpenDialog"));
@@ -181,7 +175,7 @@ void Keeping::SaveCard(const Text& role, int number, const QString& text) {
             [this, owner = GuardOf(this), &work = work_, folder = undoFolder_, roleFolder = PathJoin(Configuration(), role),
              role, number, seen = SeenOf(*card), wanted = *translation.text] {
               Text reason;
-              std::vector<std::string> written;
+              QStringList written;
               const std::optional<CardText> file = ReadCardDescription(roleFolder, number);
               if (!file) {
                 reason = LocalText("描述文件已不存在或无法读取，没有保存。");
@@ -193,15 +187,15 @@ void Keeping::SaveCard(const Text& role, int number, const QString& text) {
                 const BatchOutcome outcome =
                     ExecuteWrites({{file->path, file->nativePath, file->bytes, std::move(*composed.bytes)}}, folder);
                 if (outcome.files.front().outcome == WriteOutcome::kWritten) {
-                  written.push_back(file->nativePath);
+                  written << QFile::decodeName(file->nativePath.c_str());
                 } else {
                   reason = outcome.files.front().reason;
                 }
               }
               work.Post(owner, [this, role, number, reason, written] {
                 SetBusy(false);
-                if (!written.empty()) {
-                  emit ownFilesWritten(NamesOf(written));
+                if (!written.isEmpty()) {
+                  emit ownFilesWritten(written);
                   if (cards_.role() == role) cards_.RefreshCard(number);
                   RefreshUndo();
                 }
@@ -282,23 +276,25 @@ void Keeping::Store(ReceivedMap wanted) {
                 auto plan = std::make_shared<std::pair<std::vector<PlannedWrite>, std::vector<FileOutcome>>>(
                     std::move(writes), std::move(skipped));
                 AskBeforeWriting(window_, cardCount, roleCount, [this, plan, title] {
-                  WritePlanned(std::move(plan->first), std::move(plan->second), title);
+                  WritePlanned(std::make_shared<const std::vector<PlannedWrite>>(std::move(plan->first)),
+                               std::move(plan->second), title);
                 });
               });
             });
 }
 
-void Keeping::WritePlanned(std::vector<PlannedWrite> writes, std::vector<FileOutcome> skipped, QString title) {
+void Keeping::WritePlanned(std::shared_ptr<const std::vector<PlannedWrite>> writes,
+                           std::vector<FileOutcome> skipped, QString title) {
   if (busy_) return;
   SetBusy(true);
-  progress_ = OpenWriteProgress(window_, writes.size());
+  progress_ = OpenWriteProgress(window_, writes->size());
   cancel_ = std::make_shared<std::atomic<bool>>(false);
   connect(progress_, &QProgressDialog::canceled, this, [cancel = cancel_] { cancel->store(true); });
   work_.Run(WorkLane::Decode, kNormalPriority,
             [this, owner = GuardOf(this), &work = work_, folder = undoFolder_, cancel = cancel_,
              writes = std::move(writes), skipped = std::move(skipped), title]() mutable {
               auto last = std::chrono::steady_clock::now() - kProgressEvery;
-              BatchOutcome outcome = ExecuteWrites(writes, folder, [&](std::size_t done, std::size_t total) {
+              BatchOutcome outcome = ExecuteWrites(*writes, folder, [&](std::size_t done, std::size_t total) {
                 if (cancel->load()) return false;
                 const auto now = std::chrono::steady_clock::now();
                 if (done == total || now - last >= kProgressEvery) {
@@ -309,16 +305,18 @@ void Keeping::WritePlanned(std::vector<PlannedWrite> writes, std::vector<FileOut
                 }
                 return true;
               });
-              std::vector<std::string> written;
-              for (std::size_t i = 0; i < writes.size(); ++i)
-                if (outcome.files[i].outcome == WriteOutcome::kWritten) written.push_back(writes[i].nativePath);
+              // Named here: thousands of names are no work for the window's thread.
+              QStringList written;
+              for (std::size_t i = 0; i < writes->size(); ++i)
+                if (outcome.files[i].outcome == WriteOutcome::kWritten)
+                  written << QFile::decodeName((*writes)[i].nativePath.c_str());
               skipped.insert(skipped.end(), outcome.files.begin(), outcome.files.end());
               work.Post(owner, [this, written = std::move(written), files = std::move(skipped),
                                 cancelled = outcome.cancelled, title] {
                 if (progress_) progress_->close();
                 SetBusy(false);
-                if (!written.empty()) {
-                  emit ownFilesWritten(NamesOf(written));
+                if (!written.isEmpty()) {
+                  emit ownFilesWritten(written);
                   if (!cards_.role().empty()) cards_.ReloadCards(cards_.role());
                 }
                 RefreshUndo();
@@ -332,18 +330,19 @@ void Keeping::Undo() {
   SetBusy(true);
   work_.Run(WorkLane::Decode, kVisiblePriority, [this, owner = GuardOf(this), &work = work_, folder = undoFolder_] {
     UndoOutcome outcome = UndoNewest(folder);
-    std::vector<std::string> written;
+    QStringList written;
     for (const FileOutcome& file : outcome.files)
-      if (file.outcome == WriteOutcome::kWritten) written.push_back(platform::NativePath(file.path.view()));
+      if (file.outcome == WriteOutcome::kWritten)
+        written << QFile::decodeName(platform::NativePath(file.path.view()).c_str());
     work.Post(owner, [this, outcome = std::move(outcome), written = std::move(written)] {
       SetBusy(false);
-      if (!written.empty()) {
-        emit ownFilesWritten(NamesOf(written));
+      if (!written.isEmpty()) {
+        emit ownFilesWritten(written);
         if (!cards_.role().empty()) cards_.ReloadCards(cards_.role());
       }
       RefreshUndo();
       // Nothing is said when every file came back; a file left alone is.
-      if (outcome.empty || written.size() != outcome.files.size())
+      if (outcome.empty || static_cast<std::size_t>(written.size()) != outcome.files.size())
         ShowSummary(window_, QStringLiteral("撤销"),
                     outcome.empty ? WriteSummary{QStringLiteral("没有可以撤销的写入。"), {}}
                                   : SummarizeWrites(outcome.files, false));
@@ -433,7 +432,9 @@ void Keeping::PlanImport(const std::string& poPath, bool takeFuzzy) {
                       if (item.status != ImportStatus::kChange && item.status != ImportStatus::kUnchanged &&
                           item.status != ImportStatus::kUntranslated)
                         skipped.push_back({item.path.empty() ? item.place : item.path, WriteOutcome::kSkipped, item.reason});
-                    WritePlanned(chosen->writes, std::move(skipped), QStringLiteral("从 PO 导入"));
+                    // The plan's own writes, not a copy of them.
+                    WritePlanned(std::shared_ptr<const std::vector<PlannedWrite>>(chosen, &chosen->writes),
+                                 std::move(skipped), QStringLiteral("从 PO 导入"));
                   });
                   preview->open();
                 }

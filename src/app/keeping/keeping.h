@@ -83,7 +83,8 @@ class Keeping : public QObject {
 
   void MakeCommands(QWidget& window, platform::IcoListboxEx* cardList);
   void Store(ReceivedMap wanted);
-  void WritePlanned(std::vector<PlannedWrite> writes, std::vector<FileOutcome> skipped, QString title);
+  void WritePlanned(std::shared_ptr<const std::vector<PlannedWrite>> writes, std::vector<FileOutcome> skipped,
+                    QString title);
   void RefreshUndo();
   void SetBusy(bool busy);
   void PlanImport(const std::string& poPath, bool takeFuzzy);
