@@ -1,6 +1,8 @@
 // Storing translations: a batch write of 1000 roles × 16 descriptions
 // against a plain program writing the same bytes to new files and syncing
-// once; PO export and import of 16 000 entries against msgfmt reading the
+// once, and against a plain program that also renames its new files over
+// the old ones (what the machine itself costs for a safe replacement); PO
+// export and import of 16 000 entries against msgfmt reading the
 // same file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -38,7 +40,7 @@ struct DataSet {
             << " and draw a card.\r\n#FUGE#" << LocalText("打出时造成伤害并抽一张牌。").bytes();
       }
     }
-    cards = ReadCardTexts(Text(configuration.string()));
+    cards = ReadCardDescriptions(Text(configuration.string()));
   }
 };
 
@@ -54,7 +56,7 @@ void BM_BatchWrite(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    data.cards = ReadCardTexts(Text(data.configuration.string()));
+    data.cards = ReadCardDescriptions(Text(data.configuration.string()));
     const Text& text = texts[round++ % 2];
     std::vector<PlannedWrite> writes;
     for (const CardText& card : data.cards)
@@ -70,21 +72,42 @@ void BM_BatchWrite(benchmark::State& state) {
   state.counters["files"] = static_cast<double>(data.cards.size());
 }
 
+// Each card's bytes to a new file named after it plus `suffix`, plainly.
+void WriteBesideEach(const DataSet& data, const std::string& suffix, benchmark::State& state) {
+  for (const CardText& card : data.cards) {
+    const std::string path = card.nativePath + suffix;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || write(fd, card.bytes.data(), card.bytes.size()) < 0) state.SkipWithError("write");
+    close(fd);
+  }
+}
+
 void BM_PlainWriteAndSyncOnce(benchmark::State& state) {
   DataSet& data = Data();
   for (auto _ : state) {
-    for (const CardText& card : data.cards) {
-      const std::string path = card.nativePath + ".plain";
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (fd < 0 || write(fd, card.bytes.data(), card.bytes.size()) < 0) state.SkipWithError("write");
-      close(fd);
-    }
+    WriteBesideEach(data, ".plain", state);
     const int folder = open(data.configuration.c_str(), O_RDONLY | O_DIRECTORY);
     syncfs(folder);
     close(folder);
     state.PauseTiming();
     for (const CardText& card : data.cards) unlink((card.nativePath + ".plain").c_str());
     state.ResumeTiming();
+  }
+}
+
+// New files written and synced once as above, then each renamed over its
+// old file in one loop on one thread: no undo record, no check, no
+// progress.
+void BM_PlainRenameOverOldFiles(benchmark::State& state) {
+  DataSet& data = Data();
+  for (auto _ : state) {
+    WriteBesideEach(data, ".new", state);
+    const int folder = open(data.configuration.c_str(), O_RDONLY | O_DIRECTORY);
+    syncfs(folder);
+    for (const CardText& card : data.cards)
+      if (rename((card.nativePath + ".new").c_str(), card.nativePath.c_str()) != 0) state.SkipWithError("rename");
+    syncfs(folder);
+    close(folder);
   }
 }
 
@@ -118,6 +141,7 @@ void BM_MsgfmtReadingTheSameFile(benchmark::State& state) {
 
 BENCHMARK(BM_BatchWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_PlainWriteAndSyncOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_PlainRenameOverOldFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_ExportPo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportPoPlan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MsgfmtReadingTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();

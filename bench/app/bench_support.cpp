@@ -42,6 +42,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 // its English text (separators taken out) and the translation of the whole.
 std::string WithStoredTranslation(const testsupport::Glossary& glossary, const std::string& utf8) {
   if (cb::StoredTranslationOf(cb::LocalText(utf8))) return utf8;
+  const std::string separator = "#FUGE#";
   std::string translated;
   std::istringstream lines(utf8);
   std::string line;

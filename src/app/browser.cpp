@@ -5,17 +5,22 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <utility>
 
 #include "app/cards/card_template.h"
-#include "app/shell/browser_state.h"
-#include "app/shell/role_catalogue.h"
 #include "app/settings/settings_dialog.h"
+#include "app/shell/browser_state.h"
 #include "app/shell/folder_chooser.h"
+#include "app/shell/role_catalogue.h"
+#include "files/card_files.h"
 #include "files/path_title.h"
+#include "files/read_file.h"
+#include "keep/undo_journal.h"
+#include "platform/sys/native_path.h"
 #include "platform/ui/qt_text.h"
 
 namespace cb {
@@ -61,6 +66,8 @@ Browser::Browser(Options options)
   translations_.setEnabled(options_.rememberTranslations);
   cards_->setTranslationMemory(&translations_);
   cardView_ = new CardViewHost(w, w.cardList(), *cards_, work_);
+  keeping_ = new Keeping(w, w.cardList(), *cards_, *cardView_, work_,
+                         options_.undoFolder.empty() ? DefaultUndoFolder() : options_.undoFolder, this);
   // The search bar is made when first wanted, after the first paint; what
   // arrives for the index before then waits for it.
   connect(cards_, &CardPanel::translationReceived, this,
@@ -99,6 +106,18 @@ Browser::Browser(Options options)
   connect(watch_, &DataWatch::presenceChanged, this, [this] { ShowHintWhenEmpty(); });
   connect(watch_, &DataWatch::cannotWatch, this, [this] {
     window_->frameComponent()->setStatusText(QStringLiteral("无法监视数据文件夹的变化：按 F5 刷新"));
+  });
+  // The program's own writes are not outside changes: the watched files (the
+  // shown role's cards) among them are expected as they now read.
+  connect(keeping_, &Keeping::ownFilesWritten, this, [this](const QStringList& written) {
+    const Text folder = ShownRoleFolder();
+    if (folder.empty()) return;
+    const QSet<QString> paths(written.begin(), written.end());
+    for (int n = 1; n <= kCardCount; ++n) {
+      const Text description = CardFilesOf(folder, n).description;
+      if (paths.contains(QString::fromStdString(platform::NativePath(description.view()))))
+        watch_->ExpectOwnWrite(description, ReadWholeFile(description));
+    }
   });
   AddCommands();
 }
@@ -223,6 +242,7 @@ Text Browser::CurrentRoleTitle() const {
 
 void Browser::OpenData(const DataPaths& data) {
   options_.data = data;
+  keeping_->DataOpened();
   cards_->Supersede();
   cards_->setData(data);
   MainWindow& w = *window_;
@@ -455,26 +475,36 @@ void Browser::AddCommands() {
                           Qt::WidgetShortcut, [this] { CopyCard(window_->cardList()->currentItem()); });
   QAction* refresh = command(QStringLiteral("刷新"), QStringLiteral("refreshAction"), QKeySequence::Refresh,
                              Qt::WindowShortcut, [this] { Refresh(); });
-  w.addActions({open, settings, find, refresh, explain, quit});
-  roleList->addAction(slash);
-  cardList->addActions({slash, copy});
+  const KeepCommands& keep = keeping_->commands();
+  w.addActions({open, settings, find, refresh, explain, quit, keep.undo});
+  roleList->addActions({slash, keep.storeAll, keep.exportAll, keep.importPo});
+  cardList->addActions({slash, copy, keep.edit, keep.storeRole, keep.exportRole, keep.importPo});
 
   // Both lists offer the data folder and the settings; a card also offers
   // its view and copying.
   for (platform::IcoListboxEx* list : {roleList, cardList}) {
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list, open, settings, explain, view, copy, find, refresh, quit](QPoint at) {
+            [this, list, open, settings, explain, view, copy, find, refresh, quit, keep](QPoint at) {
               QMenu menu(list);
-              if (list == window_->cardList()) {
+              const bool cards = list == window_->cardList();
+              if (cards) {
                 const QModelIndex index = list->indexAt(at);
                 if (index.isValid() && cards_->shownCard(index.row())) {
                   list->setCurrentIndex(index);
                   menu.addAction(view);
+                  menu.addAction(keep.edit);
                   menu.addAction(copy);
                   menu.addSeparator();
                 }
               }
+              // Storing and exporting: the role shown from the card list,
+              // the whole data set from the role list.
+              menu.addAction(cards ? keep.storeRole : keep.storeAll);
+              menu.addAction(keep.undo);
+              menu.addAction(cards ? keep.exportRole : keep.exportAll);
+              menu.addAction(keep.importPo);
+              menu.addSeparator();
               menu.addAction(find);
               menu.addAction(open);
               menu.addAction(refresh);

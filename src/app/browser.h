@@ -15,6 +15,7 @@
 #include "app/cards/card_picture_store.h"
 #include "app/finding/card_search.h"
 #include "app/cards/card_view.h"
+#include "app/keeping/keeping.h"
 #include "files/data_folder.h"
 #include "app/shell/list_layout.h"
 #include "app/shell/main_window.h"
@@ -55,6 +56,9 @@ class Browser : public QObject {
     // The search index is read once the first role's cards are in; false:
     // only when the search is first opened (start-up measured without it).
     bool indexOnStart = true;
+    // Where the records that undo the window's writes are kept (native
+    // path); empty: DefaultUndoFolder().
+    std::string undoFolder{};
     // Called when the user opens another data folder or sets another
     // service in the window, to remember the choice.
     std::function<void(const Text& dataFolder)> dataFolderChosen{};
@@ -161,6 +165,7 @@ class Browser : public QObject {
   // Made on first use; made again if it was destroyed.
   QPointer<CardSearch> search_;
   UntranslatedExplainer* explainer_ = nullptr;
+  Keeping* keeping_ = nullptr;
   IndexStart indexStart_;
   std::vector<Text> roleFolders_;
   int cardToMark_ = -1;

@@ -6,12 +6,17 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/browser.h"
 #include "app/explaining/qt_chinese.h"
 #include "app/shell/browser_state.h"
 #include "app/shell/start_options.h"
 #include "files/run_directory.h"
+#include "keep/po_command.h"
+#include "keep/undo_journal.h"
 #include "platform/sys/process.h"
 #include "platform/ui/error_box.h"
 #include "platform/ui/fonts.h"
@@ -71,6 +76,21 @@ void PresentFatalStop(const Text& caption, const Text& message) {
 
 
 int RunCardBrowser(int argc, char** argv) {
+  // The PO exchange runs instead of the window, without a display.
+  const std::vector<std::string> rest(argv + std::min(argc, 1), argv + argc);
+  if (IsPoCommand(rest)) {
+    InitRunDirectory();
+    const Text run = RunDirectory();
+    return RunPoCommand(
+        rest,
+        [&](const Text& folder) -> std::optional<Text> {
+          if (folder.empty()) return DataBeside(run).configuration;
+          const std::optional<DataPaths> data = DataOfFolder(folder, run);
+          if (!data) return std::nullopt;
+          return data->configuration;
+        },
+        DefaultUndoFolder(), std::cout, std::cerr);
+  }
   // The command line is read before anything else, so --help works without
   // a display.
   CommandLineOutcome commandLine;

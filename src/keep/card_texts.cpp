@@ -16,7 +16,7 @@ constexpr std::uint64_t kMostDescriptionBytes = std::uint64_t{64} << 20;
 
 }  // namespace
 
-std::optional<CardText> ReadCardText(const Text& roleFolder, int number) {
+std::optional<CardText> ReadCardDescription(const Text& roleFolder, int number) {
   const CardFiles files = CardFilesOf(roleFolder, number);
   CardText card;
   card.nativePath = platform::NativePath(files.description.view());
@@ -32,13 +32,13 @@ std::optional<CardText> ReadCardText(const Text& roleFolder, int number) {
   return card;
 }
 
-std::vector<CardText> ReadCardTexts(const Text& configuration) {
+std::vector<CardText> ReadCardDescriptions(const Text& configuration) {
   TextList roles;
   ListSubfolders(configuration, roles, {.fullPath = true});
   std::vector<CardText> cards;
   for (const Text& roleFolder : roles.items()) {
     for (int n = 1; n <= kCardsPerRole; ++n) {
-      if (std::optional<CardText> card = ReadCardText(roleFolder, n)) cards.push_back(std::move(*card));
+      if (std::optional<CardText> card = ReadCardDescription(roleFolder, n)) cards.push_back(std::move(*card));
     }
   }
   return cards;

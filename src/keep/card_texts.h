@@ -28,11 +28,11 @@ struct CardText {
 
 // Card n of the role folder, when its description file exists and can be
 // read (an empty file counts); nothing otherwise.
-std::optional<CardText> ReadCardText(const Text& roleFolder, int number);
+std::optional<CardText> ReadCardDescription(const Text& roleFolder, int number);
 
 // Every card with a description file, role by role in the role list's
 // order, cards 1 to 16 in order.
-std::vector<CardText> ReadCardTexts(const Text& configuration);
+std::vector<CardText> ReadCardDescriptions(const Text& configuration);
 
 // The card's place as the PO exchange names it: "<role>/<number>" (936).
 Text CardPlace(const CardText& card);

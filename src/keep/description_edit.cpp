@@ -6,6 +6,7 @@
 #include "platform/codepage/codepage.h"
 #include "text/local.h"
 #include "text/stored_translation.h"
+#include "translate/card_text.h"
 
 namespace cb {
 namespace {
@@ -53,37 +54,79 @@ bool Holds(std::u16string_view units) {
 }  // namespace
 
 Text DescriptionSource(const Bytes& file) {
-  const Text text(file.view());
+  Text text = ReadCardText(file).text;
   if (const auto pieces = StoredTranslationViewOf(text.view())) return Text(pieces->source);
   return text;
 }
 
 Text StoredTranslationIn(const Bytes& file) {
-  const Text text(file.view());
+  const Text text = ReadCardText(file).text;
   if (const auto pieces = StoredTranslationViewOf(text.view())) return Text(pieces->translation);
   return {};
 }
 
-ComposedDescription ComposeDescription(const Bytes& file, const Text& translation) {
-  if (file.view().find('\0') != std::string_view::npos)
-    return {std::nullopt, Reason("描述文件含有零字节，不是文本")};
-  if (file.empty()) return {std::nullopt, Reason("描述文件是空的，没有原文")};
-  if (translation.empty()) return {std::nullopt, Reason("译文是空的")};
-  if (HoldsSeparator(translation.view()))
-    return {std::nullopt, Reason("译文里含有分隔符 #FUGE#")};
-  std::string_view source = file.view();
+namespace {
+
+ComposedDescription Refused(std::string_view utf8) { return {std::nullopt, Reason(utf8)}; }
+
+constexpr std::string_view kThreePieces = "描述文件被 #FUGE# 分成了三段或更多段（或原文里含有 #FUGE#）";
+
+// A 936 file: the source piece as it is, the translation as it is.
+ComposedDescription ComposeIn936(std::string_view file, const Text& translation) {
+  std::string_view source = file;
   if (const auto pieces = StoredTranslationViewOf(source)) {
     source = pieces->source;
   } else if (HoldsSeparator(source)) {
-    return {std::nullopt, Reason("描述文件被 #FUGE# 分成了三段或更多段（或原文里含有 #FUGE#）")};
+    return Refused(kThreePieces);
   }
   std::string composed;
   composed.reserve(source.size() + kSeparator.size() + translation.size());
   composed.append(source).append(kSeparator).append(translation.view());
   const auto check = StoredTranslationViewOf(composed);
   if (!check || check->source != source || check->translation != translation.view())
-    return {std::nullopt, Reason("原文末尾是半个汉字，写入后读不回原样")};
-  return {Bytes(std::move(composed)), {}};
+    return Refused("原文末尾是半个汉字，写入后读不回原样");
+  Bytes bytes(std::move(composed));
+  if (ReadCardText(bytes).encoding != CardTextEncoding::Gbk)
+    return Refused("写入后文件会被当作 UTF-8 读出，读不回原样");
+  return {std::move(bytes), {}};
+}
+
+// A UTF-8 file stays UTF-8 (behind its mark when it had one): the source
+// piece byte for byte, the translation in UTF-8. "#FUGE#" is ASCII, so it is
+// found in UTF-8 as in 936.
+ComposedDescription ComposeInUtf8(std::string_view file, CardTextEncoding encoding, const Text& translation) {
+  const std::string_view mark = encoding == CardTextEncoding::Utf8Bom ? file.substr(0, 3) : std::string_view();
+  // The pieces are counted in the text as the card panel reads it; the
+  // separators stand at the same places in the UTF-8.
+  const Text text = ReadCardText(Bytes(file)).text;
+  std::string_view source = file.substr(mark.size());
+  if (StoredTranslationViewOf(text.view())) {
+    source = source.substr(0, source.find(kSeparator));
+  } else if (HoldsSeparator(text.view())) {
+    return Refused(kThreePieces);
+  }
+  const std::string translationUtf8 = platform::Cp936ToUtf8(translation.view());
+  std::string composed;
+  composed.reserve(mark.size() + source.size() + kSeparator.size() + translationUtf8.size());
+  composed.append(mark).append(source).append(kSeparator).append(translationUtf8);
+  Bytes bytes(std::move(composed));
+  const DecodedCardText check = ReadCardText(bytes);
+  const auto pieces = StoredTranslationViewOf(check.text.view());
+  if (check.encoding != encoding || !pieces || pieces->translation != translation.view())
+    return Refused("文件是 UTF-8 的，但写入这段译文后会被当作 GBK 读出（译文里有不常用的字符），未写入");
+  return {std::move(bytes), {}};
+}
+
+}  // namespace
+
+ComposedDescription ComposeDescription(const Bytes& file, const Text& translation) {
+  if (file.view().find('\0') != std::string_view::npos) return Refused("描述文件含有零字节，不是文本");
+  if (file.empty()) return Refused("描述文件是空的，没有原文");
+  if (translation.empty()) return Refused("译文是空的");
+  if (HoldsSeparator(translation.view())) return Refused("译文里含有分隔符 #FUGE#");
+  const CardTextEncoding encoding = ReadCardText(file).encoding;
+  if (encoding == CardTextEncoding::Gbk) return ComposeIn936(file.view(), translation);
+  return ComposeInUtf8(file.view(), encoding, translation);
 }
 
 Translation936 TranslationFromUtf16(std::u16string_view units) {

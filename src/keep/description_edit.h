@@ -11,9 +11,10 @@
 
 namespace cb {
 
-// The English source a description file holds: its first piece when it
-// splits into exactly two around "#FUGE#", else its whole text (up to a zero
-// byte, as the card panel reads it).
+// The English source a description file holds (936, the file read as
+// ReadCardText reads a card file: 936, or UTF-8 beyond doubt): its first
+// piece when it splits into exactly two around "#FUGE#", else its whole text
+// (up to a zero byte, as the card panel reads it).
 Text DescriptionSource(const Bytes& file);
 
 // The translation stored in the file: the second of exactly two pieces;
@@ -29,10 +30,12 @@ struct ComposedDescription {
 
 // The file bytes holding `translation` as its stored translation: the
 // source (the whole file when it holds one piece, the first piece byte for
-// byte when it holds two) + "#FUGE#" + translation. Refused: an empty file or
+// byte when it holds two) + "#FUGE#" + translation, in the file's own
+// encoding: a UTF-8 file (with or without its mark) gets the translation in
+// UTF-8 and keeps its mark. Refused: an empty file or
 // translation, a file with a zero byte or of three or more pieces, a source
 // or translation holding "#FUGE#", and anything that would not read back as
-// exactly these two pieces.
+// exactly these two pieces in the same encoding.
 ComposedDescription ComposeDescription(const Bytes& file, const Text& translation);
 
 struct Translation936 {

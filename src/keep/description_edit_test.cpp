@@ -47,6 +47,34 @@ TEST(ComposeDescription, KeepsTheSourceByteForByteAndRefusesWhatWouldNotReadBack
   }
 }
 
+// A file an editor saved in UTF-8 stays UTF-8: the translation joins it in
+// UTF-8 behind the source's own bytes, the mark kept.
+TEST(ComposeDescription, KeepsAUtf8FileInUtf8) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string han = "造成伤害";  // UTF-8, common characters
+  const ComposeCase cases[] = {
+      {"with mark, one piece", bom + "Deal 5 " + han, "译文", bom + "Deal 5 " + han + "#FUGE#译文"},
+      {"with mark, stored translation replaced", bom + "Deal 5.#FUGE#旧译文", "新译文",
+       bom + "Deal 5.#FUGE#新译文"},
+      {"without mark", han + "。\n", "译文", han + "。\n#FUGE#译文"},
+      {"three pieces", bom + "a#FUGE#" + han + "#FUGE#c", "译文", std::nullopt},
+      // A rare character would make the file read as 936 afterwards.
+      {"rare character turns the file into 936", han, "\xE4\xB8\x8F", std::nullopt},
+  };
+  for (const ComposeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ComposedDescription composed = ComposeDescription(B(c.file), LocalText(c.translation));
+    if (c.expected) {
+      ASSERT_TRUE(composed.bytes) << composed.reason;
+      EXPECT_EQ(composed.bytes->bytes(), *c.expected);
+      EXPECT_EQ(StoredTranslationIn(*composed.bytes), LocalText(c.translation));
+    } else {
+      EXPECT_FALSE(composed.bytes);
+      EXPECT_FALSE(composed.reason.empty());
+    }
+  }
+}
+
 TEST(DescriptionSource, IsTheFirstOfTwoPiecesElseTheWholeText) {
   EXPECT_EQ(DescriptionSource(B("a\r\n#FUGE#b")), Text("a\r\n"));
   EXPECT_EQ(DescriptionSource(B("a#FUGE#b#FUGE#c")), Text("a#FUGE#b#FUGE#c"));

@@ -53,7 +53,7 @@ void ReportItems(const std::vector<FileOutcome>& files, std::ostream& err) {
 }
 
 int Export(const Command& command, const Text& configuration, std::ostream& out, std::ostream& err) {
-  const std::vector<CardText> cards = ReadCardTexts(configuration);
+  const std::vector<CardText> cards = ReadCardDescriptions(configuration);
   const PoExportOutcome outcome = ExportPo(cards, command.poFile);
   if (!outcome.error.empty()) {
     err << Utf8(outcome.error) << "\n";
@@ -67,7 +67,7 @@ int Export(const Command& command, const Text& configuration, std::ostream& out,
 
 int Import(const Command& command, const Text& configuration, const std::string& undoFolder,
            std::ostream& out, std::ostream& err) {
-  const std::vector<CardText> cards = ReadCardTexts(configuration);
+  const std::vector<CardText> cards = ReadCardDescriptions(configuration);
   const ImportPlan plan = PlanPoImport(command.poFile, cards, command.fuzzy);
   if (!plan.error.empty()) {
     err << Utf8(plan.error) << "\n";

@@ -53,7 +53,7 @@ class PoExchange : public ::testing::Test {
                configuration / "Hero" / (G("卡牌") + "1.CARD_DESCRIPTION"));
   }
 
-  std::vector<CardText> Cards() const { return ReadCardTexts(Text(configuration.string())); }
+  std::vector<CardText> Cards() const { return ReadCardDescriptions(Text(configuration.string())); }
 
   std::map<fs::path, std::string> Snapshot() const {
     std::map<fs::path, std::string> files;

@@ -92,7 +92,7 @@ TEST(UndoNewest, ABatchKilledAtAnyMomentLeavesOldOrNewFilesAndAUsableRecord) {
   }
   std::vector<platform::PoEntry> entries;
   std::vector<std::string> news;
-  for (const CardText& card : ReadCardTexts(Text(configuration.string()))) {
+  for (const CardText& card : ReadCardDescriptions(Text(configuration.string()))) {
     entries.push_back({platform::Cp936ToUtf8(CardPlace(card).view()),
                        platform::Cp936ToUtf8(DescriptionSource(card.bytes).view()), "新译文", false, ""});
   }

@@ -138,7 +138,7 @@ TEST(ExecuteWrites, WritesEachCaseByteForByteOrLeavesTheFileAndSaysWhy) {
     chmod(file.c_str(), c.fileMode);
 
     const Text roleText(platform::FilePathTo936(roleFolder.string()));
-    const std::optional<CardText> card = ReadCardText(roleText, 3);
+    const std::optional<CardText> card = ReadCardDescription(roleText, 3);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->nativePath, file.string());
     ASSERT_EQ(card->bytes.bytes(), c.content);

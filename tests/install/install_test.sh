@@ -160,9 +160,10 @@ deb=${debs[0]}
 
 check "package name" test "$(dpkg-deb --field "$deb" Package)" = card-browser
 depends=$(dpkg-deb --field "$deb" Depends)
-# The program links Qt and ICU, opens libcurl at run time and draws with the
-# CJK fonts; Qt's own words come from its Chinese translations.
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 libicu72 libcurl4 fonts-noto-cjk qt6-translations-l10n libc6; do
+# The program links Qt, ICU and libgettextpo (PO files), opens libcurl at run
+# time and draws with the CJK fonts; Qt's own words come from its Chinese
+# translations.
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 libicu72 libgettextpo0 libcurl4 fonts-noto-cjk qt6-translations-l10n libc6; do
   [[ ", $depends," == *", $dep "* || ", $depends," == *", $dep,"* ]] ||
     fail "Depends lacks $dep: $depends"
 done
@@ -244,6 +245,38 @@ case "$port" in
       test "$(cat "$requests")" = "$expected"
     ;;
 esac
+
+# --- the packaged program's PO exchange, without a display ------------------
+# The own data exported to a PO file, one entry's msgstr edited, imported:
+# exactly that card's description changes, in 936, its undo record kept.
+po_run() {  # po_run <log> <arguments...>: the packaged program with no display
+  local log=$1
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_STATE_HOME="$work/state" \
+    timeout 60 "$unpacked/bin/card-browser" "$@" >"$log" 2>&1
+}
+descriptions() { for n in $(seq 16); do md5sum <"$role/$(gbk "卡牌$n").$([ -n "${pending[$n]:-}" ] && echo CARD_DESCRIPTION || echo Card_Description)"; done; }
+po=$work/my-cards.po
+if po_run "$work/export.log" --export-po "$po" "$mine"; then
+  check "export says what it wrote ($(cat "$work/export.log"))" grep -q "已导出 16 条" "$work/export.log"
+  before=$(descriptions)
+  # The first "抽一张牌" is card 1's.
+  sed -i '0,/^msgstr "抽一张牌"$/s//msgstr "摸一张牌"/' "$po"
+  if po_run "$work/import.log" --import-po "$po" "$mine"; then
+    check "import wrote one file ($(cat "$work/import.log"))" grep -q "写入 1 个文件" "$work/import.log"
+    check "card 1 holds the imported text in 936" \
+      test "$(cat "$role/$(gbk 卡牌1).Card_Description")" = "Draw a card.#FUGE#$(gbk 摸一张牌)"
+    check "no other description changed" \
+      test "$(descriptions | tail -n +2)" = "$(printf '%s\n' "$before" | tail -n +2)"
+    check "the undo record is kept for the window" test -n "$(ls "$work/state/card-browser/undo")"
+  else
+    fail "import-po exited $?: $(cat "$work/import.log")"
+  fi
+else
+  fail "export-po exited $?: $(cat "$work/export.log")"
+fi
+po_run "$work/usage.log" --export-po && status=0 || status=$?
+check "a PO command without its file exits 2 (got $status)" test "$status" = 2
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -199,7 +199,12 @@ CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work
       descriptionHeading_(new QLabel(QStringLiteral("中文"), this)),
       sourceHeading_(new QLabel(QStringLiteral("英文原文"), this)),
       descriptionText_(new WholeTextView(this)),
-      sourceText_(new WholeTextView(this)) {
+      sourceText_(new WholeTextView(this)),
+      editor_(new QPlainTextEdit(this)),
+      editProblem_(new QLabel(this)),
+      editButton_(new QPushButton(QStringLiteral("编辑译文"), this)),
+      saveButton_(new QPushButton(QStringLiteral("保存"), this)),
+      cancelButton_(new QPushButton(QStringLiteral("取消"), this)) {
   setObjectName(QStringLiteral("cardView"));
   pictureLabel_->setObjectName(QStringLiteral("cardPicture"));
   pictureLabel_->setAccessibleName(QStringLiteral("卡牌图片"));
@@ -219,9 +224,36 @@ CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work
   descriptionText_->setAccessibleName(QStringLiteral("描述"));
   sourceText_->setAccessibleName(QStringLiteral("英文原文"));
 
+  editor_->setObjectName(QStringLiteral("translationEditor"));
+  editor_->setAccessibleName(QStringLiteral("译文"));
+  editor_->hide();
+  editProblem_->setObjectName(QStringLiteral("editProblem"));
+  editProblem_->setWordWrap(true);
+  editProblem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  editProblem_->setStyleSheet(QStringLiteral("color: #b00020;"));
+  editProblem_->hide();
+  editButton_->setObjectName(QStringLiteral("editTranslationButton"));
+  saveButton_->setObjectName(QStringLiteral("saveTranslationButton"));
+  cancelButton_->setObjectName(QStringLiteral("cancelEditButton"));
+  saveButton_->hide();
+  cancelButton_->hide();
+  connect(editButton_, &QPushButton::clicked, this, &CardView::startEditing);
+  connect(cancelButton_, &QPushButton::clicked, this, &CardView::stopEditing);
+  connect(saveButton_, &QPushButton::clicked, this, [this] {
+    const ShownCard* card = itemsBehind_ ? nullptr : cards_.shownCard(row_);
+    if (!card || saving_) return;
+    saving_ = true;
+    saveButton_->setEnabled(false);
+    editProblem_->setText(QStringLiteral("正在保存…"));
+    editProblem_->show();
+    emit saveRequested(card->role, card->number, editor_->toPlainText());
+  });
+
   auto* description = new QVBoxLayout;
   description->addWidget(descriptionHeading_);
   description->addWidget(descriptionText_);
+  description->addWidget(editor_);
+  description->addWidget(editProblem_);
   auto* source = new QVBoxLayout;
   source->addWidget(sourceHeading_);
   source->addWidget(sourceText_);
@@ -231,6 +263,9 @@ CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  buttons->addButton(editButton_, QDialogButtonBox::ActionRole);
+  buttons->addButton(saveButton_, QDialogButtonBox::ActionRole);
+  buttons->addButton(cancelButton_, QDialogButtonBox::ActionRole);
   auto* right = new QVBoxLayout;
   right->addWidget(nameLabel_);
   right->addLayout(texts, 1);
@@ -246,6 +281,7 @@ CardView::CardView(QWidget& parent, const CardPanel& cards, BackgroundWork& work
 CardView::~CardView() = default;
 
 void CardView::showCard(int row) {
+  if (row != row_) stopEditing();
   row_ = row;
   if (const ShownCard* card = itemsBehind_ ? nullptr : cards_.shownCard(row)) role_ = card->role;
   loadPicture();
@@ -261,6 +297,7 @@ void CardView::showCard(int row) {
 }
 
 void CardView::roleChosen(const Text& role) {
+  stopEditing();
   itemsBehind_ = true;
   role_ = role;
   if (!isVisible()) return;
@@ -277,6 +314,62 @@ void CardView::itemsChanged(int first, int last) {
   if (isVisible() && !itemsBehind_ && row_ >= first && row_ <= last) showItem();
 }
 
+void CardView::startEditing() {
+  const ShownCard* card = itemsBehind_ ? nullptr : cards_.shownCard(row_);
+  if (!card) return;
+  // An untranslated card starts from nothing rather than from its English.
+  const bool chinese = card->origin == DescriptionOrigin::Stored || card->origin == DescriptionOrigin::Translated;
+  editor_->setPlainText(chinese ? platform::ToQString(card->description) : QString());
+  editing_ = true;
+  saving_ = false;
+  descriptionText_->hide();
+  descriptionHeading_->show();
+  descriptionHeading_->setText(QStringLiteral("中文（编辑中）"));
+  editor_->show();
+  editProblem_->clear();
+  editProblem_->hide();
+  editButton_->hide();
+  saveButton_->setEnabled(true);
+  saveButton_->show();
+  cancelButton_->show();
+  editor_->setFocus();
+}
+
+void CardView::stopEditing() {
+  if (!editing_) return;
+  editing_ = false;
+  saving_ = false;
+  editor_->hide();
+  editor_->clear();
+  editProblem_->hide();
+  saveButton_->hide();
+  cancelButton_->hide();
+  editButton_->show();
+  descriptionText_->show();
+  descriptionHeading_->setText(QStringLiteral("中文"));
+  showItem();
+}
+
+void CardView::saveFinished(const Text& role, int number, const QString& reason) {
+  if (!editing_ || !saving_ || role != role_ || number != row_ + 1) return;
+  saving_ = false;
+  saveButton_->setEnabled(true);
+  if (reason.isEmpty()) {
+    stopEditing();
+    return;
+  }
+  editProblem_->setText(reason);
+  editProblem_->show();
+}
+
+void CardView::reject() {
+  if (editing_) {
+    stopEditing();
+    return;
+  }
+  QDialog::reject();
+}
+
 QString CardView::name() const { return nameLabel_->text(); }
 
 QString CardView::description() const { return descriptionText_->shownText(); }
@@ -284,6 +377,7 @@ QString CardView::description() const { return descriptionText_->shownText(); }
 QString CardView::source() const { return showsSource_ ? sourceText_->shownText() : QString(); }
 
 void CardView::done(int result) {
+  stopEditing();
   QDialog::done(result);
   // Nothing of a closed view stays in memory or shows when it opens again.
   watcher_.setFuture(QFuture<ViewPicture>());
@@ -326,7 +420,8 @@ void CardView::showItem() {
                              : QString();
   showsSource_ = !source.isEmpty() && source != description;
   sourceText_->setWholeText(showsSource_ ? source : QString());
-  descriptionHeading_->setVisible(showsSource_);
+  descriptionHeading_->setVisible(showsSource_ || editing_);
+  editButton_->setEnabled(card != nullptr);
   sourceHeading_->setVisible(showsSource_);
   sourceText_->setVisible(showsSource_);
 }
@@ -360,8 +455,20 @@ CardViewHost::CardViewHost(QWidget& parent, platform::IcoListboxEx* cardList,
 }
 
 void CardViewHost::Open(int row) {
-  if (!view_) view_ = new CardView(parent_, cards_, work_, itemsBehind_);
+  if (!view_) {
+    view_ = new CardView(parent_, cards_, work_, itemsBehind_);
+    connect(view_, &CardView::saveRequested, this, &CardViewHost::saveRequested);
+  }
   view_->showCard(row);
+}
+
+void CardViewHost::Edit(int row) {
+  Open(row);
+  view_->startEditing();
+}
+
+void CardViewHost::SaveFinished(const Text& role, int number, const QString& reason) {
+  if (view_) view_->saveFinished(role, number, reason);
 }
 
 void CardViewHost::RoleChosen(const Text& role) {

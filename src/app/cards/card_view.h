@@ -9,6 +9,11 @@
 // it shows the new values; when a role selection replaces the items it moves
 // to the same card of the new role and shows nothing of the new role's card
 // until the new items are in the list, so it never shows the old role's.
+//
+// "编辑译文" (or F2 on a card) makes the Chinese text editable; "保存" asks
+// for it to be stored (saveRequested) and the view waits for the answer
+// (saveFinished): done, it shows the card as stored; refused, it stays in
+// the editor and says why. Esc or "取消" leaves the editor and the file.
 #pragma once
 
 #include <QDialog>
@@ -22,6 +27,8 @@
 #include "platform/ui/ico_listbox_ex.h"
 
 class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace cb {
 
@@ -65,6 +72,14 @@ class CardView : public QDialog {
   // Items first..last changed.
   void itemsChanged(int first, int last);
 
+  // Makes the Chinese text of the card shown editable.
+  void startEditing();
+  // True while the Chinese text is being edited.
+  bool editing() const { return editing_; }
+  // The answer to saveRequested for card `number` of `role`: an empty reason
+  // leaves the editor, any other is shown and the editor stays.
+  void saveFinished(const Text& role, int number, const QString& reason);
+
   // What the view shows.
   int cardRow() const { return row_; }
   const Text& role() const { return role_; }
@@ -78,10 +93,17 @@ class CardView : public QDialog {
   bool pictureLoading() const { return pictureLoading_; }
 
  public slots:
-  // Closing (Esc, the close button, the window's own close) empties the view.
+  // Closing (Esc, the close button, the window's own close) empties the view;
+  // Esc while editing leaves the editor only.
   void done(int result) override;
+  void reject() override;
+
+ signals:
+  // "保存": the text typed for card `number` of `role`.
+  void saveRequested(const Text& role, int number, const QString& text);
 
  private:
+  void stopEditing();
   void loadPicture();
   void showItem();
   void showPicture();
@@ -95,6 +117,8 @@ class CardView : public QDialog {
   bool placed_ = false;
   bool showsSource_ = false;
   bool pictureLoading_ = false;
+  bool editing_ = false;
+  bool saving_ = false;
   QImage picture_;
   QFutureWatcher<ViewPicture> watcher_;
 
@@ -105,20 +129,35 @@ class CardView : public QDialog {
   QLabel* sourceHeading_;
   WholeTextView* descriptionText_;
   WholeTextView* sourceText_;
+  QPlainTextEdit* editor_;
+  QLabel* editProblem_;
+  QPushButton* editButton_;
+  QPushButton* saveButton_;
+  QPushButton* cancelButton_;
 };
 
 // Opens the card view when CardList activates a card (double-click, Enter
 // or the card's menu) and keeps it informed of role selections and of the
 // card panel's changes. The view is made on first use.
 class CardViewHost : public QObject {
+  Q_OBJECT
+
  public:
   CardViewHost(QWidget& parent, platform::IcoListboxEx* cardList, const CardPanel& cards,
                BackgroundWork& work);
 
   // Opens the view on item `row`.
   void Open(int row);
+  // Opens the view on item `row` with its Chinese text in the editor.
+  void Edit(int row);
   // A role was selected; its reload has not yet replaced the items.
   void RoleChosen(const Text& role);
+  // Passes the answer to the view's saveRequested on.
+  void SaveFinished(const Text& role, int number, const QString& reason);
+
+ signals:
+  // The view asks for the text to be stored into the card's description.
+  void saveRequested(const Text& role, int number, const QString& text);
 
  private:
   QWidget& parent_;

@@ -275,7 +275,8 @@ TEST_F(CardViewTest, AMegabyteDescriptionOpensWholeAndCopiesWhole) {
   EXPECT_EQ(view->source(), QString::fromStdString(english));
 
   // Copying the whole text gives the text, not the blocks it is held in.
-  const auto edits = view->findChildren<QPlainTextEdit*>();
+  auto edits = view->findChildren<QPlainTextEdit*>();
+  edits.removeIf([](const QPlainTextEdit* edit) { return edit->objectName() == QStringLiteral("translationEditor"); });
   ASSERT_EQ(edits.size(), 2);
   const QString texts[] = {expected, QString::fromStdString(english)};  // description, source
   for (int i = 0; i < 2; ++i) {

@@ -28,7 +28,13 @@ QString HelpText() {
                       "  --translation-url URL  要询问的翻译服务（http 或 https）；也可以用环境变量 "
                       "CARD_BROWSER_TRANSLATION_URL 指定\n"
                       "  -h, --help             显示这段说明\n"
-                      "  -v, --version          显示版本\n");
+                      "  -v, --version          显示版本\n\n"
+                      "不开窗口，与 PO 文件交换译文:\n"
+                      "  card-browser --export-po 文件 [数据文件夹]\n"
+                      "      把每张卡牌的原文和已保存的译文写入 PO 文件\n"
+                      "  card-browser --import-po 文件 [数据文件夹] [--fuzzy]\n"
+                      "      把 PO 文件的译文写入卡牌描述文件（--fuzzy：也采用待审条目）；可在窗口中撤销\n"
+                      "  退出码: 0 全部完成；1 PO 文件无法读写，或有卡牌失败或略过；2 命令行有误或找不到数据\n");
 }
 
 std::optional<DataPaths> DataOf(const QString& folder, const Text& runDirectory) {

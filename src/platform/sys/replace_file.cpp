@@ -6,12 +6,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/sys/folder_files.h"
 
@@ -24,6 +28,10 @@ constexpr std::size_t kMostFolderFlushes = 8;
 // Up to this many files each new file is flushed on its own; more share one
 // sync of their file system.
 constexpr std::size_t kMostFileFlushes = 4;
+// Renames at once, each in its own folders: measured on ext4 with discard,
+// 1600 renames over old files took 5.5 s alone, 1.0 s four at once, 0.3 s
+// eight at once and 0.5 s sixteen at once.
+constexpr std::size_t kRenameThreads = 8;
 
 FileError ErrorOf(const std::string& path, int code) { return {path, code, ErrnoWords(code)}; }
 
@@ -199,11 +207,40 @@ BatchReplaceResult ReplaceFilesAtomically(const std::vector<FileReplacement>& fi
     }
   }
 
+  // A rename over an old file waits for the file system to free the old
+  // one's blocks (about 3 ms each on ext4 mounted with discard); folders are
+  // renamed in side by side, where only the folder's own lock is shared.
+  std::map<std::string, std::vector<std::size_t>> byFolder;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (!temps[i].empty()) byFolder[FolderOf(targets[i])].push_back(i);
+  std::vector<const std::vector<std::size_t>*> folders;
+  for (const auto& [folder, members] : byFolder) folders.push_back(&members);
+  std::vector<int> renameErrors(files.size(), 0);
+  std::atomic<std::size_t> nextFolder{0};
+  const auto renameFolders = [&] {
+    for (std::size_t f = nextFolder++; f < folders.size(); f = nextFolder++) {
+      for (const std::size_t i : *folders[f])
+        renameErrors[i] = rename(temps[i].c_str(), targets[i].c_str()) == 0 ? 0 : errno;
+    }
+  };
+  {
+    std::vector<std::thread> renamers;
+    const std::size_t helpers = std::min(folders.size(), kRenameThreads) - (folders.empty() ? 0 : 1);
+    for (std::size_t t = 0; t < helpers; ++t) {
+      try {
+        renamers.emplace_back(renameFolders);
+      } catch (const std::system_error&) {
+        break;  // no thread to be had: fewer do the same work
+      }
+    }
+    renameFolders();
+    for (std::thread& renamer : renamers) renamer.join();
+  }
   std::set<std::string> renamedFolders;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (temps[i].empty()) continue;
-    if (rename(temps[i].c_str(), targets[i].c_str()) != 0) {
-      result.errors[i] = ErrorOf(files[i].nativePath, errno);
+    if (renameErrors[i] != 0) {
+      result.errors[i] = ErrorOf(files[i].nativePath, renameErrors[i]);
       unlink(temps[i].c_str());
     } else {
       renamedFolders.insert(FolderOf(targets[i]));

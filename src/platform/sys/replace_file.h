@@ -54,8 +54,8 @@ struct BatchReplaceResult {
 
 // Replaces many files as ReplaceFileAtomically does one, faster: every new
 // file written first, then all flushed at once (one sync of each file system
-// they are on), then each renamed over its target, then each distinct folder
-// flushed once. A file that fails leaves its target untouched and the others
+// they are on), then each renamed over its target (several folders at once,
+// on a few threads of its own), then each distinct folder flushed once. A file that fails leaves its target untouched and the others
 // go on.
 BatchReplaceResult ReplaceFilesAtomically(const std::vector<FileReplacement>& files,
                                           const ReplaceProgress& progress = {});
