@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -52,6 +53,10 @@ class Browser : public QObject {
     std::function<void(const Text& dataFolder)> dataFolderChosen{};
     std::function<void(const Text& serviceUrl)> serviceChosen{};
     std::function<void(bool remember)> rememberTranslationsChosen{};
+    // The past searches, newest first, and where each change of them goes
+    // to be remembered for the next start.
+    QStringList searchHistory{};
+    std::function<void(const QStringList& past)> searchHistoryChanged{};
   };
 
   // The window from its form, hidden, and its features; nothing read yet.
@@ -89,6 +94,9 @@ class Browser : public QObject {
   void CopyCard(int row);
   // Opens the search bar above the card list.
   void OpenSearch();
+  // The role folders in role order, as search results number them
+  // (CardSearch::foundCards, exportRequested, storeRequested).
+  const std::vector<Text>& roleFolders() const { return roleFolders_; }
   // Selects the role (index in role order) as the user would and, for a card
   // (1..16), scrolls the card list to it and marks it once the role's cards
   // are in, until the next selection.

@@ -29,6 +29,7 @@ constexpr std::chrono::milliseconds kExitWait{300};
 const QString kDataFolderKey = QStringLiteral("dataFolder");
 const QString kServiceKey = QStringLiteral("translationUrl");
 const QString kRememberKey = QStringLiteral("rememberTranslations");
+const QString kSearchHistoryKey = QStringLiteral("search/history");
 
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
@@ -120,6 +121,12 @@ int RunCardBrowser(int argc, char** argv) {
           [](bool remember) {
             CB_USER_SETTINGS(remembered);
             remembered.setValue(kRememberKey, remember);
+          },
+      .searchHistory = settings.value(kSearchHistoryKey).toStringList(),
+      .searchHistoryChanged =
+          [](const QStringList& past) {
+            CB_USER_SETTINGS(remembered);
+            remembered.setValue(kSearchHistoryKey, past);
           },
   };
   auto* browser = new Browser(std::move(options));

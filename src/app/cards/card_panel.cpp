@@ -343,7 +343,7 @@ void CardPanel::ShowCardOfRun(Run& run, CardValue card) {
                     : card.translationPending ? DescriptionOrigin::Pending
                                               : DescriptionOrigin::Stored};
   emit cardChanged(item);
-  if (card.remembered) emit translationReceived(run.role, shown->number, shown->description);
+  if (card.remembered) emit translationReceived(run.role, shown->number, shown->description, true);
 }
 
 void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
@@ -354,6 +354,7 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
     Settle();
     return;
   }
+  for (int m : run->pending) emit cardStateChanged(run->role, m, search::CardState::kPending);
   const std::uint64_t number = run->number;
   work_.Run(WorkLane::Network, kNormalPriority, [this, owner = GuardOf(this), &work = work_, runs = runs_, run, number] {
     // Once another role is chosen this run's answers are never shown: a
@@ -373,8 +374,9 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
       if (!failed && !kept && run->memory) run->memory->Keep(url, source, translated);
       // The next request waits until this translation is shown: a selection
       // made meanwhile then stops the run before it asks again.
+      const bool remembered = kept.has_value();
       if (!work.PostAndWait(owner, [&] {
-            TranslationArrived(*run, m, std::move(translated), std::move(source), failed);
+            TranslationArrived(*run, m, std::move(translated), std::move(source), failed, remembered);
           }))
         return;
     }
@@ -382,7 +384,7 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
 }
 
 void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text source,
-                                   bool failed) {
+                                   bool failed, bool remembered) {
   if (!runs_.IsCurrent(run.number)) return;
   ++(failed ? run.progress.failed : run.progress.done);
   const int item = number - 1;
@@ -398,9 +400,10 @@ void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text s
       card->origin = DescriptionOrigin::Translated;
       received = &card->description;
     }
-    emit translationReceived(run.role, number, *received);
-  } else if (auto& card = shown_[static_cast<std::size_t>(item)]) {
-    card->origin = DescriptionOrigin::Failed;
+    emit translationReceived(run.role, number, *received, remembered);
+  } else {
+    if (auto& card = shown_[static_cast<std::size_t>(item)]) card->origin = DescriptionOrigin::Failed;
+    emit cardStateChanged(run.role, number, search::CardState::kFailed);
   }
   ShowProgress(run.progress);
   emit cardChanged(item);

@@ -35,6 +35,7 @@
 #include "platform/ui/ico_listbox_ex.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/window_ex.h"
+#include "search/card_state.h"
 
 namespace cb {
 
@@ -183,8 +184,12 @@ class CardPanel : public QObject {
   void cardsReplaced();
   // Item `row` shows new values (a card loaded or a translation arrived).
   void cardChanged(int row);
-  // The translations of a reload arrived (or a translation): for search.
-  void translationReceived(const Text& role, int number, const Text& translation);
+  // A translation of card `number` of the role is shown: from the service,
+  // or `remembered` from an earlier reply. For search.
+  void translationReceived(const Text& role, int number, const Text& translation, bool remembered);
+  // Card `number` of the role is waiting for its translation (kPending) or
+  // the service gave none (kFailed). For search.
+  void cardStateChanged(const Text& role, int number, search::CardState state);
   // The current run finished: every card shown, every translation in.
   void settled();
 
@@ -199,7 +204,7 @@ class CardPanel : public QObject {
   void StartTranslations(const std::shared_ptr<Run>& run);
   static CardValue LoadCardOfRun(const Run& run, int n, CardPictureStore* store);
   // The translation comes with the source it was asked for.
-  void TranslationArrived(Run& run, int number, Text translated, Text source, bool failed);
+  void TranslationArrived(Run& run, int number, Text translated, Text source, bool failed, bool remembered);
   void ShowProgress(const TranslationProgress& progress);
   void Settle();
 
