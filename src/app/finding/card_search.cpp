@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+#include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -70,12 +71,10 @@ QString SearchRulesText() {
 
 namespace {
 
-// What a result row shows, from the role list and the index it was found in.
-SearchResults::Texts TextsOfRow(const search::SearchRow& row, const platform::IcoListboxEx& roleList,
-                                const search::SearchIndex& index) {
+// What a result row shows but its role's title, from the index it was found
+// in; any thread.
+SearchResults::Texts CardTextsOfRow(const search::SearchRow& row, const search::SearchIndex& index) {
   SearchResults::Texts texts;
-  const platform::IconItem* item = roleList.item(row.role);
-  texts.title = item ? item->title : QString();
   if (row.card > 0) {
     texts.card = QStringLiteral(" · 卡牌 %1 ").arg(row.card);
     texts.name = platform::ToQString(index.CardName(row.role, row.card));
@@ -92,6 +91,11 @@ SearchResults::Texts TextsOfRow(const search::SearchRow& row, const platform::Ic
     texts.after = piece(offset + length, std::string_view::npos);
   }
   return texts;
+}
+
+QString TitleOf(const platform::IcoListboxEx& roleList, int role) {
+  const platform::IconItem* item = roleList.item(role);
+  return item ? item->title : QString();
 }
 
 }  // namespace
@@ -128,9 +132,19 @@ void CardSearch::MakeBar() {
   help_->setFixedHeight(kFieldHeight);
   results_ = new QListView(this);
   results_->setObjectName(QStringLiteral("searchResults"));
-  model_ = new SearchResults(this, [this](const search::SearchRow& row) { return TextsOfRow(row, *roleList_, *index_); });
+  model_ = new SearchResults(this, [this](const search::SearchRow& row) {
+    SearchResults::Texts texts = CardTextsOfRow(row, *index_);
+    texts.title = TitleOf(*roleList_, row.role);
+    return texts;
+  });
   field_->setPlaceholderText(QStringLiteral("查找卡牌：名称、描述或角色（n: 名称  d: 描述  r: 角色）"));
-  field_->setClearButtonEnabled(true);
+  // A clear button of its own: the field's built-in one fades in over
+  // several frames on the first key, each a repaint of the field.
+  QAction* clear = field_->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+  clear->setObjectName(QStringLiteral("searchClear"));
+  clear->setToolTip(QStringLiteral("清除"));
+  clear->setVisible(false);
+  connect(clear, &QAction::triggered, field_, &QLineEdit::clear);
   field_->setFixedHeight(kFieldHeight);
   field_->setAccessibleName(QStringLiteral("查找卡牌"));
   results_->setModel(model_);
@@ -151,7 +165,8 @@ void CardSearch::MakeBar() {
   whole->setSpacing(4);
   whole->addLayout(top);
   whole->addWidget(results_);
-  connect(field_, &QLineEdit::textChanged, this, [this] {
+  connect(field_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+    clear->setVisible(!text.isEmpty());
     if (!showingPast_) history_.EndWalk();
     Search();
   });
@@ -200,7 +215,7 @@ void CardSearch::open() {
   field_->selectAll();
   if (!std::exchange(warmedUp_, true)) {
     // After the bar's own first paint, before anything is typed.
-    QTimer::singleShot(0, this, [this] { ResultDelegate::WarmUp(results_->font(), results_->devicePixelRatioF()); });
+    QTimer::singleShot(0, this, [this] { ResultDelegate::WarmUp(*results_); });
   }
   if (!wasOpen) emit openedOrClosed();
 }
@@ -341,19 +356,33 @@ void CardSearch::Search() {
              text = platform::FromQString(field_->text()), index = index_] {
               if (!queries.IsCurrent(query)) return;
               search::SearchResult found = index->Find(text);
-              work.Post(owner, [this, query, found = std::move(found)]() mutable { ShowFound(query, std::move(found)); });
+              // The texts of the rows in view are made here rather than at
+              // their first paint on the window's thread.
+              std::vector<SearchResults::Texts> texts;
+              const std::size_t first = std::min(found.rows.size(), static_cast<std::size_t>(kRowsShown + 1));
+              texts.reserve(first);
+              for (std::size_t k = 0; k < first; ++k) texts.push_back(CardTextsOfRow(found.rows[k], *index));
+              work.Post(owner, [this, query, found = std::move(found), texts = std::move(texts)]() mutable {
+                ShowFound(query, std::move(found), std::move(texts));
+              });
             });
 }
 
-void CardSearch::ShowFound(std::uint64_t query, search::SearchResult found) {
+void CardSearch::ShowFound(std::uint64_t query, search::SearchResult found, std::vector<SearchResults::Texts> texts) {
   if (!queries_.IsCurrent(query)) return;
   searching_ = false;
   count_->setText(field_->text().isEmpty() ? QString() : CountText(found));
   std::vector<SearchResults::Shown> shown;
   shown.reserve(found.rows.size());
-  for (search::SearchRow& row : found.rows) {
+  for (std::size_t k = 0; k < found.rows.size(); ++k) {
+    search::SearchRow& row = found.rows[k];
     const platform::IconItem* item = roleList_->item(row.role);
-    shown.push_back({std::move(row), item ? item->picture : platform::Picture(), std::nullopt});
+    std::optional<SearchResults::Texts> made;
+    if (k < texts.size()) {
+      made = std::move(texts[k]);
+      made->title = item ? item->title : QString();
+    }
+    shown.push_back({std::move(row), item ? item->picture : platform::Picture(), std::move(made)});
   }
   model_->Replace(std::move(shown));
   if (model_->rowCount({}) > 0) results_->setCurrentIndex(model_->index(0));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/finding/search_history.h"
+#include "app/finding/search_results.h"
 #include "app/work/background_work.h"
 #include "base/types.h"
 #include "platform/ui/ico_listbox_ex.h"
@@ -128,7 +129,8 @@ class CardSearch : public QWidget {
                             std::shared_ptr<const std::vector<RoleToRead>> roles, int first,
                             std::function<void(int end)> indexed);
   void RolesIndexed(std::uint64_t build, int count);
-  void ShowFound(std::uint64_t query, search::SearchResult found);
+  // `texts`: those of the first rows, made with them (titles left out).
+  void ShowFound(std::uint64_t query, search::SearchResult found, std::vector<SearchResults::Texts> texts);
   void ShowProgress();
   void MakeBar();
 
