@@ -71,11 +71,20 @@ Browser::Browser(Options options)
   // The search bar is made when first wanted, after the first paint; what
   // arrives for the index before then waits for it.
   connect(cards_, &CardPanel::translationReceived, this,
-          [this](const Text& role, int number, const Text& translation) {
+          [this](const Text& role, int number, const Text& translation, bool remembered) {
+            const auto state = remembered ? search::CardState::kRemembered : search::CardState::kReceived;
             if (search_) {
-              search_->AddReceived(role, number, translation);
+              search_->AddReceived(role, number, translation, state);
             } else {
-              indexStart_.Hold({role, number, translation});
+              indexStart_.Hold({role, number, translation, state});
+            }
+          });
+  connect(cards_, &CardPanel::cardStateChanged, this,
+          [this](const Text& role, int number, search::CardState state) {
+            if (search_) {
+              search_->SetCardState(role, number, state);
+            } else {
+              indexStart_.Hold({role, number, Text(), state});
             }
           });
   indexDeadline_ = new QTimer(this);
@@ -194,9 +203,19 @@ CardSearch& Browser::search() {
     if (created_) OnMainWindowResized();
     if (!search_->isOpen()) window_->cardList()->setFocus();
   });
+  search_->setHistory(options_.searchHistory);
+  connect(search_.data(), &CardSearch::historyChanged, this, [this](const QStringList& past) {
+    options_.searchHistory = past;
+    if (options_.searchHistoryChanged) options_.searchHistoryChanged(past);
+  });
   search_->Reset(roleFolders_);
-  for (const IndexStart::Received& received : indexStart_.TakeHeld())
-    search_->AddReceived(received.role, received.number, received.translation);
+  for (const IndexStart::Received& told : indexStart_.TakeHeld()) {
+    if (told.state == search::CardState::kReceived || told.state == search::CardState::kRemembered) {
+      search_->AddReceived(told.role, told.number, told.translation, told.state);
+    } else {
+      search_->SetCardState(told.role, told.number, told.state);
+    }
+  }
   return *search_;
 }
 
@@ -244,6 +263,7 @@ void Browser::OpenData(const DataPaths& data) {
   options_.data = data;
   keeping_->DataOpened();
   cards_->Supersede();
+  indexStart_.CardsSuperseded();
   cards_->setData(data);
   MainWindow& w = *window_;
   platform::DeleteItem_IcoListboxEx(w.roleList(), -1, 1);

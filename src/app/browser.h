@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -69,6 +70,10 @@ class Browser : public QObject {
     // 刷新"); off, only F5 looks for them.
     bool watchData = true;
     std::function<void(bool watch)> watchDataChosen{};
+    // The past searches, newest first, and where each change of them goes
+    // to be remembered for the next start.
+    QStringList searchHistory{};
+    std::function<void(const QStringList& past)> searchHistoryChanged{};
   };
 
   // The window from its form, hidden, and its features; nothing read yet.
@@ -111,6 +116,9 @@ class Browser : public QObject {
   // The watch over the data set: the program's own writes into it are
   // announced here (DataWatch::ExpectOwnWrite).
   DataWatch& dataWatch() { return *watch_; }
+  // The role folders in role order, as search results number them
+  // (CardSearch::foundCards, exportRequested, storeRequested).
+  const std::vector<Text>& roleFolders() const { return roleFolders_; }
   // Selects the role (index in role order) as the user would and, for a card
   // (1..16), scrolls the card list to it and marks it once the role's cards
   // are in, until the next selection.

@@ -5,7 +5,6 @@
 namespace cb {
 
 bool IndexStart::DataOpened() {
-  held_.clear();
   readAfterPaint_ = false;
   return onStart_;
 }

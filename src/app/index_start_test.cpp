@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,20 +71,37 @@ TEST(IndexStart, ReadsOnceTheFirstCardsAreOnTheScreen) {
   }
 }
 
-TEST(IndexStart, HoldsEarlyTranslationsInOrderUntilTakenOrAnotherFolderOpens) {
+TEST(IndexStart, HoldsEarlyTranslationsAndStatesInOrderUntilTakenOrAnotherFolderOpens) {
+  using search::CardState;
   IndexStart start(true);
-  start.Hold({Text("A"), 3, Text("one")});
-  start.Hold({Text("B"), 16, Text("two")});
+  // A card told pending, then failed, then (another run) received: the
+  // order is what leaves the last state standing.
+  const IndexStart::Received told[] = {
+      {Text("A"), 3, Text(), CardState::kPending},
+      {Text("A"), 3, Text(), CardState::kFailed},
+      {Text("B"), 16, Text("two"), CardState::kRemembered},
+      {Text("A"), 3, Text("one"), CardState::kReceived},
+  };
+  for (const auto& t : told) start.Hold(t);
   const auto held = start.TakeHeld();
-  ASSERT_EQ(held.size(), 2u);
-  EXPECT_EQ(held[0].role, Text("A"));
-  EXPECT_EQ(held[1].number, 16);
-  EXPECT_EQ(held[1].translation, Text("two"));
+  ASSERT_EQ(held.size(), std::size(told));
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(held[k].role, told[k].role);
+    EXPECT_EQ(held[k].number, told[k].number);
+    EXPECT_EQ(held[k].translation, told[k].translation);
+    EXPECT_EQ(held[k].state, told[k].state);
+  }
   EXPECT_TRUE(start.TakeHeld().empty());
 
+  // The cards of a new folder may tell before it counts as opened.
   start.Hold({Text("A"), 1, Text("old folder")});
+  start.CardsSuperseded();
+  start.Hold({Text("A"), 2, Text(), CardState::kPending});
   start.DataOpened();
-  EXPECT_TRUE(start.TakeHeld().empty());
+  const auto kept = start.TakeHeld();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].number, 2);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ const QString kServiceKey = QStringLiteral("translationUrl");
 const QString kRememberKey = QStringLiteral("rememberTranslations");
 const QString kWatchDataKey = QStringLiteral("watchData");
 const QString kVerifyKey = QStringLiteral("verifyCertificates");
+const QString kSearchHistoryKey = QStringLiteral("search/history");
 
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
@@ -166,6 +167,12 @@ int RunCardBrowser(int argc, char** argv) {
           [](bool watch) {
             CB_USER_SETTINGS(remembered);
             remembered.setValue(kWatchDataKey, watch);
+          },
+      .searchHistory = settings.value(kSearchHistoryKey).toStringList(),
+      .searchHistoryChanged =
+          [](const QStringList& past) {
+            CB_USER_SETTINGS(remembered);
+            remembered.setValue(kSearchHistoryKey, past);
           },
   };
   auto* browser = new Browser(std::move(options));

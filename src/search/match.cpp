@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "text/char_walk.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace cb::search {
 namespace {
-
-inline bool IsHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 inline bool IsAsciiAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -26,7 +26,7 @@ class CharStarts {
   // p must not be below any position asked before.
   bool IsStart(std::size_t p) {
     std::size_t q = p;
-    while (q > known_ && IsHigh(text_[q - 1])) --q;
+    while (q > known_ && char_walk::IsLeadByte(text_[q - 1])) --q;
     const bool start = (p - q) % 2 == 0;
     known_ = start ? p : p - 1;
     return start;
@@ -77,7 +77,7 @@ WordMatch FindWord(std::string_view text, std::string_view word) {
   CharStarts starts(text);
   const bool wordStartsAlnum = IsAsciiAlnum(word.front());
   std::size_t lastChar = 0;
-  for (std::size_t i = 0; i < word.size(); i += IsHigh(word[i]) ? 2 : 1) lastChar = i;
+  for (std::size_t i = 0; i < word.size(); i += char_walk::IsLeadByte(word[i]) ? 2 : 1) lastChar = i;
   const bool wordEndsAlnum = IsAsciiAlnum(word[lastChar]);
   ForEachOccurrence(text, word, [&](std::size_t p) {
     bool prevAlnum = false;
@@ -85,7 +85,7 @@ WordMatch FindWord(std::string_view text, std::string_view word) {
       // One look at the byte before p tells both whether p begins a
       // character and whether a one-byte character precedes it.
       const bool prevStart = starts.IsStart(p - 1);
-      if (prevStart && IsHigh(text[p - 1])) return false;
+      if (prevStart && char_walk::IsLeadByte(text[p - 1])) return false;
       prevAlnum = prevStart && IsAsciiAlnum(text[p - 1]);
     }
     const std::size_t end = p + word.size();
@@ -102,7 +102,7 @@ std::size_t FindFirst(std::string_view text, std::string_view word) {
   std::size_t found = kNoMatch;
   CharStarts starts(text);
   ForEachOccurrence(text, word, [&](std::size_t p) {
-    if (p > 0 && starts.IsStart(p - 1) && IsHigh(text[p - 1])) return false;
+    if (p > 0 && starts.IsStart(p - 1) && char_walk::IsLeadByte(text[p - 1])) return false;
     found = p;
     return true;
   });

@@ -3,12 +3,11 @@
 #include <string_view>
 
 #include "search/fold.h"
+#include "text/char_walk.h"
 #include "text/local.h"
 
 namespace cb::search {
 namespace {
-
-inline bool IsHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 // The length of the space at i (1 or 2), 0 when none begins there.
 std::size_t SpaceAt(std::string_view s, std::size_t i) {
@@ -130,7 +129,7 @@ std::vector<QueryWord> ParseQuery(const Text& query) {
         continue;
       }
       if (!quoted && (SpaceAt(s, i) != 0 || BarAt(s, i) != 0)) break;
-      if (!IsHigh(s[i])) {
+      if (!char_walk::IsLeadByte(s[i])) {
         raw += s[i++];
       } else if (i + 1 < s.size()) {
         raw.append(s.substr(i, 2));

@@ -7,6 +7,7 @@
 #include "search/fold.h"
 #include "search/match.h"
 #include "search/query.h"
+#include "text/char_walk.h"
 
 namespace cb::search {
 
@@ -53,8 +54,6 @@ struct Hit : Place {
   Place described;
 };
 
-inline bool IsHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
 // The best place of the word in one field, as a place of the field's class
 // (tierWhole for a whole word, one more for a part).
 void Consider(Place& best, const FieldView& view, const std::string& word, MatchField field,
@@ -70,12 +69,12 @@ void Consider(Place& best, const FieldView& view, const std::string& word, Match
 std::size_t CharStartFrom(std::string_view text, std::size_t x, std::size_t known) {
   if (x == 0) return 0;
   std::size_t q = x;
-  while (q > 0 && x - q < kStartLookBack && IsHigh(text[q - 1])) --q;
-  if (q == 0 || !IsHigh(text[q - 1])) return (x - q) % 2 == 0 ? x : x + 1;
+  while (q > 0 && x - q < kStartLookBack && char_walk::IsLeadByte(text[q - 1])) --q;
+  if (q == 0 || !char_walk::IsLeadByte(text[q - 1])) return (x - q) % 2 == 0 ? x : x + 1;
   // A very long run of two-byte characters: pair them off from known
   // instead, or begin after the last byte that ends a character for sure.
   std::size_t y = known;
-  while (y > x && IsHigh(text[y - 1])) --y;
+  while (y > x && char_walk::IsLeadByte(text[y - 1])) --y;
   return y == x ? x + (known - x) % 2 : y;
 }
 
@@ -86,7 +85,7 @@ Text SnippetText(std::string_view text, std::size_t start, std::size_t end, std:
   std::size_t stop = end;
   limit = std::min(text.size(), limit);
   while (stop < limit) {
-    const std::size_t next = stop + (IsHigh(text[stop]) ? 2 : 1);
+    const std::size_t next = stop + (char_walk::IsLeadByte(text[stop]) ? 2 : 1);
     if (next > limit) break;
     stop = next;
   }
@@ -111,6 +110,15 @@ void FillSnippet(SearchRow& row, const Place& place) {
   row.snippet = SnippetText(text, start, end, end + kSnippetAfter);
   row.matchOffset = static_cast<int>(begin - start);
   row.matchLength = static_cast<int>(end - begin);
+}
+
+// The description card 1..16 shows: the translation received for it, else
+// the one stored behind its English, else the English.
+std::string_view ShownDescription(const RoleBlock& block, const FoldedText* received, int card) {
+  std::string_view shown = received ? received->View().text : std::string_view();
+  if (shown.empty()) shown = block.Card(card, CardField::kStoredTranslation).text;
+  if (shown.empty()) shown = block.Card(card, CardField::kSource).text;
+  return shown;
 }
 
 // A name's row shows how its description begins, nothing marked.
@@ -318,6 +326,16 @@ Text SearchIndex::CardName(int role, int card) const {
     return {};
   const auto& block = snapshot->slots[static_cast<std::size_t>(role)].block;
   return block ? Text(block->Card(card, CardField::kName).text) : Text();
+}
+
+Text SearchIndex::CardDescription(int role, int card) const {
+  const auto snapshot = Current();
+  if (role < 0 || role >= static_cast<int>(snapshot->slots.size()) || card < 1 || card > kCardsPerRole)
+    return {};
+  const auto& slot = snapshot->slots[static_cast<std::size_t>(role)];
+  if (!slot.block) return {};
+  const FoldedText* received = slot.received ? (*slot.received)[static_cast<std::size_t>(card - 1)].get() : nullptr;
+  return Text(ShownDescription(*slot.block, received, card));
 }
 
 std::size_t SearchIndex::HeldBytes() const {
@@ -531,10 +549,7 @@ SearchResult SearchIndex::Run(const Text& query, int limit, int countLimit) cons
         // else the one stored behind its English, else the English.
         const Snapshot::Slot& slot = snapshot->slots[static_cast<std::size_t>(hit.role)];
         const FoldedText* received = slot.received ? (*slot.received)[hit.card - 1].get() : nullptr;
-        std::string_view shown = received ? received->View().text : std::string_view();
-        if (shown.empty()) shown = slot.block->Card(hit.card, CardField::kStoredTranslation).text;
-        if (shown.empty()) shown = slot.block->Card(hit.card, CardField::kSource).text;
-        FillOpening(row, shown);
+        FillOpening(row, ShownDescription(*slot.block, received, hit.card));
       }
       result.rows.push_back(std::move(row));
     }

@@ -123,6 +123,11 @@ class SearchIndex {
   // role or card the index does not hold.
   Text CardName(int role, int card) const;
 
+  // The description card 1..16 of the role shows, whole: its received
+  // translation, else its stored one, else its English; empty for a role or
+  // card the index does not hold.
+  Text CardDescription(int role, int card) const;
+
   // Memory the index holds (blocks, received translations and its tables).
   std::size_t HeldBytes() const;
 

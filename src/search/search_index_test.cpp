@@ -290,7 +290,8 @@ TEST(SearchSnippet, CutsAroundTheMatchAtWholeCharacters) {
 }
 
 // A row found by its name shows how the card's description begins, as the
-// card shows it, nothing marked; a role's own row shows none.
+// card shows it, nothing marked; a role's own row shows none. The whole
+// description shown is there to be copied.
 TEST(SearchSnippet, ANameRowShowsTheStartOfTheDescriptionShown) {
   const std::string long150 = std::string(60, 'a') + "\xBB\xF0" + std::string(100, 'b');
   const struct {
@@ -298,15 +299,17 @@ TEST(SearchSnippet, ANameRowShowsTheStartOfTheDescriptionShown) {
     std::string description;
     std::string received;
     std::string snippet;
+    std::string whole;
   } cases[] = {
-      {"English only", "Deal 2 damage.", "", "Deal 2 damage."},
-      {"stored translation", "Deal 2 damage.#FUGE#\xD4\xEC\xB3\xC9", "", "\xD4\xEC\xB3\xC9"},
-      {"received translation", "Deal 2 damage.", "\xC9\xCB\xBA\xA6", "\xC9\xCB\xBA\xA6"},
-      {"lines", "a\r\nb", "", "a  b"},
+      {"English only", "Deal 2 damage.", "", "Deal 2 damage.", "Deal 2 damage."},
+      {"stored translation", "Deal 2 damage.#FUGE#\xD4\xEC\xB3\xC9", "", "\xD4\xEC\xB3\xC9", "\xD4\xEC\xB3\xC9"},
+      {"received translation", "Deal 2 damage.#FUGE#\xD4\xEC\xB3\xC9", "\xC9\xCB\xBA\xA6", "\xC9\xCB\xBA\xA6",
+       "\xC9\xCB\xBA\xA6"},
+      {"lines", "a\r\nb", "", "a  b", "a\r\nb"},
       // 120 bytes at most, never half a character.
-      {"long", std::string(119, 'a') + "\xBB\xF0", "", std::string(119, 'a')},
-      {"long after a character", long150, "", long150.substr(0, 120)},
-      {"empty", "", "", ""},
+      {"long", std::string(119, 'a') + "\xBB\xF0", "", std::string(119, 'a'), std::string(119, 'a') + "\xBB\xF0"},
+      {"long after a character", long150, "", long150.substr(0, 120), long150},
+      {"empty", "", "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -321,6 +324,9 @@ TEST(SearchSnippet, ANameRowShowsTheStartOfTheDescriptionShown) {
     EXPECT_EQ(rows[0].snippet, Text(c.snippet));
     EXPECT_EQ(rows[0].matchOffset, 0);
     EXPECT_EQ(rows[0].matchLength, 0);
+    EXPECT_EQ(index.CardDescription(0, 1), Text(c.whole));
+    EXPECT_EQ(index.CardDescription(0, 0), Text());
+    EXPECT_EQ(index.CardDescription(1, 1), Text()) << "no such role";
     const std::vector<SearchRow> roleRows = index.Search(Text(std::string_view("r:fire")));
     ASSERT_FALSE(roleRows.empty());
     EXPECT_EQ(roleRows[0].card, 0);

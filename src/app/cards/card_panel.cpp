@@ -400,7 +400,7 @@ void CardPanel::ShowCardOfRun(Run& run, CardValue card) {
   const int item = card.number - 1;
   ShowCardOfRun(run, std::move(card), origin);
   const auto& shown = shown_[static_cast<std::size_t>(item)];
-  if (remembered) emit translationReceived(run.role, shown->number, shown->description);
+  if (remembered) emit translationReceived(run.role, shown->number, shown->description, true);
 }
 
 void CardPanel::ShowCardOfRun(const Run& run, CardValue card, DescriptionOrigin origin) {
@@ -432,6 +432,7 @@ void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
   } else {
     TranslateInRun(run, run->pending);
   }
+  for (int m : run->pending) emit cardStateChanged(run->role, m, search::CardState::kPending);
   if (!run->refreshWhenShown.empty()) RefreshCards(std::exchange(run->refreshWhenShown, {}));
 }
 
@@ -465,8 +466,9 @@ void CardPanel::TranslateInRun(const std::shared_ptr<Run>& run, std::vector<int>
       if (!failure && !kept && run->memory) run->memory->Keep(url, source, translated);
       // The next request waits until this translation is shown: a selection
       // made meanwhile then stops the run before it asks again.
+      const bool remembered = kept.has_value();
       if (!work.PostAndWait(owner, [&] {
-            TranslationArrived(*run, m, std::move(translated), std::move(source), std::move(failure));
+            TranslationArrived(*run, m, std::move(translated), std::move(source), std::move(failure), remembered);
           }))
         return;
     }
@@ -523,7 +525,7 @@ void CardPanel::RefreshedInRun(const std::shared_ptr<Run>& run, CardValue card) 
   card.translationPending = false;
   const bool remembered = std::exchange(card.remembered, false);
   ShowCardOfRun(*run, std::move(card), origin);
-  if (remembered) emit translationReceived(run->role, item + 1, shown_[static_cast<std::size_t>(item)]->description);
+  if (remembered) emit translationReceived(run->role, item + 1, shown_[static_cast<std::size_t>(item)]->description, true);
   if (!ask) return;
   ++run->progress.total;
   busy_ = true;
@@ -532,7 +534,7 @@ void CardPanel::RefreshedInRun(const std::shared_ptr<Run>& run, CardValue card) 
 }
 
 void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text source,
-                                   std::optional<TranslateOutcome> failure) {
+                                   std::optional<TranslateOutcome> failure, bool remembered) {
   if (!runs_.IsCurrent(run.number)) return;
   const bool failed = failure.has_value();
   const int item = number - 1;
@@ -564,9 +566,10 @@ void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text s
       card->origin = DescriptionOrigin::Translated;
       received = &card->description;
     }
-    emit translationReceived(run.role, number, *received);
-  } else if (auto& card = shown_[static_cast<std::size_t>(item)]) {
-    card->origin = DescriptionOrigin::Failed;
+    emit translationReceived(run.role, number, *received, remembered);
+  } else {
+    if (auto& card = shown_[static_cast<std::size_t>(item)]) card->origin = DescriptionOrigin::Failed;
+    emit cardStateChanged(run.role, number, search::CardState::kFailed);
   }
   ShowProgress(run.progress);
   emit cardChanged(item);

@@ -38,6 +38,7 @@
 #include "translate/card_text.h"
 #include "translate/translate.h"
 #include "translate/translate_outcome.h"
+#include "search/card_state.h"
 
 namespace cb {
 
@@ -222,8 +223,12 @@ class CardPanel : public QObject {
   void cardsReplaced();
   // Item `row` shows new values (a card loaded or a translation arrived).
   void cardChanged(int row);
-  // The translations of a reload arrived (or a translation): for search.
-  void translationReceived(const Text& role, int number, const Text& translation);
+  // A translation of card `number` of the role is shown: from the service,
+  // or `remembered` from an earlier reply. For search.
+  void translationReceived(const Text& role, int number, const Text& translation, bool remembered);
+  // Card `number` of the role is waiting for its translation (kPending) or
+  // the service gave none (kFailed). For search.
+  void cardStateChanged(const Text& role, int number, search::CardState state);
   // The current run finished: every card shown, every translation in.
   void settled();
   // The progress or the last failure changed.
@@ -244,7 +249,7 @@ class CardPanel : public QObject {
   static CardValue LoadCardOfRun(const Run& run, int n, CardPictureStore* store);
   // The translation comes with the source it was asked for.
   void TranslationArrived(Run& run, int number, Text translated, Text source,
-                          std::optional<TranslateOutcome> failure);
+                          std::optional<TranslateOutcome> failure, bool remembered);
   void ShowProgress(const TranslationProgress& progress);
   void Settle();
 

@@ -1,12 +1,18 @@
 #include "app/finding/card_search.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QTimer>
+#include <QToolButton>
+#include <QStyle>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -20,6 +26,7 @@
 #include "files/path_title.h"
 #include "platform/ui/qt_text.h"
 #include "search/load/role_reader.h"
+#include "search/query.h"
 
 namespace cb {
 namespace {
@@ -29,17 +36,45 @@ constexpr int kRowsShown = 6;
 // Roles read by one piece of background work before the next is queued.
 constexpr int kRolesPerPiece = 16;
 
+// What the count beside the field says: the cards (and roles) that match,
+// "200+" when counting stopped.
+QString CountText(const search::SearchResult& found) {
+  QString text = QStringLiteral("%1%2 张卡牌").arg(found.cards).arg(found.more ? QStringLiteral("+") : QString());
+  if (found.roles > 0) text += QStringLiteral("，%1 个角色").arg(found.roles);
+  return text;
+}
+
+// A field of a tab-separated line: tabs and line breaks become spaces.
+QString OneLine(QString text) {
+  for (QChar& c : text) {
+    if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QLatin1Char(' ');
+  }
+  return text;
+}
+
 }  // namespace
 
+QString SearchRulesText() {
+  QStringList states;
+  for (const search::StateWordName& name : search::StateWordNames()) states += platform::ToQString(name.word);
+  return QStringLiteral(
+             "查找规则：\n"
+             "· 输入的词在卡牌名称、描述和角色名中查找，不分大小写，每个词都要找到。\n"
+             "· n:词 只找名称，d:词 只找描述，r:词 只找角色名。\n"
+             "· 含空格的词用双引号括起来，如 d:\"draw a card\"；引号里连写两个双引号 \"\" 表示一个引号。\n"
+             "· 按卡牌的状态找：%1。\n"
+             "· 词前加 - 表示不要含它的卡牌，如 fire -frost。\n"
+             "· 两个词之间写 OR 或 | 表示找到其一即可，如 fire OR frost。\n"
+             "· 在空的查找框中按↑调出以前的查找，按↓回到较新的。")
+      .arg(states.join(QStringLiteral(" ")));
+}
 
 namespace {
 
-// What a result row shows, from the role list and the index it was found in.
-SearchResults::Texts TextsOfRow(const search::SearchRow& row, const platform::IcoListboxEx& roleList,
-                                const search::SearchIndex& index) {
+// What a result row shows but its role's title, from the index it was found
+// in; any thread.
+SearchResults::Texts CardTextsOfRow(const search::SearchRow& row, const search::SearchIndex& index) {
   SearchResults::Texts texts;
-  const platform::IconItem* item = roleList.item(row.role);
-  texts.title = item ? item->title : QString();
   if (row.card > 0) {
     texts.card = QStringLiteral(" · 卡牌 %1 ").arg(row.card);
     texts.name = platform::ToQString(index.CardName(row.role, row.card));
@@ -56,6 +91,11 @@ SearchResults::Texts TextsOfRow(const search::SearchRow& row, const platform::Ic
     texts.after = piece(offset + length, std::string_view::npos);
   }
   return texts;
+}
+
+QString TitleOf(const platform::IcoListboxEx& roleList, int role) {
+  const platform::IconItem* item = roleList.item(role);
+  return item ? item->title : QString();
 }
 
 }  // namespace
@@ -78,11 +118,33 @@ void CardSearch::MakeBar() {
   field_->setObjectName(QStringLiteral("searchField"));
   progress_ = new QLabel(this);
   progress_->setObjectName(QStringLiteral("searchProgress"));
+  count_ = new QLabel(this);
+  count_->setObjectName(QStringLiteral("searchCount"));
+  // As wide as its longest text from the start: a count changing never lays
+  // the bar out again.
+  count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("200+ 张卡牌，200 个角色")));
+  count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  help_ = new QToolButton(this);
+  help_->setObjectName(QStringLiteral("searchHelp"));
+  help_->setText(QStringLiteral("?"));
+  help_->setAccessibleName(QStringLiteral("查找规则"));
+  help_->setToolTip(SearchRulesText());
+  help_->setFixedHeight(kFieldHeight);
   results_ = new QListView(this);
   results_->setObjectName(QStringLiteral("searchResults"));
-  model_ = new SearchResults(this, [this](const search::SearchRow& row) { return TextsOfRow(row, *roleList_, *index_); });
+  model_ = new SearchResults(this, [this](const search::SearchRow& row) {
+    SearchResults::Texts texts = CardTextsOfRow(row, *index_);
+    texts.title = TitleOf(*roleList_, row.role);
+    return texts;
+  });
   field_->setPlaceholderText(QStringLiteral("查找卡牌：名称、描述或角色（n: 名称  d: 描述  r: 角色）"));
-  field_->setClearButtonEnabled(true);
+  // A clear button of its own: the field's built-in one fades in over
+  // several frames on the first key, each a repaint of the field.
+  QAction* clear = field_->addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+  clear->setObjectName(QStringLiteral("searchClear"));
+  clear->setToolTip(QStringLiteral("清除"));
+  clear->setVisible(false);
+  connect(clear, &QAction::triggered, field_, &QLineEdit::clear);
   field_->setFixedHeight(kFieldHeight);
   field_->setAccessibleName(QStringLiteral("查找卡牌"));
   results_->setModel(model_);
@@ -95,13 +157,39 @@ void CardSearch::MakeBar() {
   auto* top = new QHBoxLayout;
   top->setContentsMargins(0, 0, 0, 0);
   top->addWidget(field_, 1);
+  top->addWidget(help_);
+  top->addWidget(count_);
   top->addWidget(progress_);
   auto* whole = new QVBoxLayout(this);
   whole->setContentsMargins(4, 4, 4, 4);
   whole->setSpacing(4);
   whole->addLayout(top);
   whole->addWidget(results_);
-  connect(field_, &QLineEdit::textChanged, this, [this] { Search(); });
+  connect(field_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+    clear->setVisible(!text.isEmpty());
+    if (!showingPast_) history_.EndWalk();
+    Search();
+  });
+  connect(help_, &QToolButton::clicked, this,
+          [this] { QToolTip::showText(help_->mapToGlobal(QPoint(0, help_->height())), help_->toolTip(), help_); });
+  // What can be done with the cards found, from the results' menu.
+  const auto action = [this](const QString& name, const QString& objectName, std::function<void()> run) {
+    auto* made = new QAction(name, results_);
+    made->setObjectName(objectName);
+    connect(made, &QAction::triggered, this, std::move(run));
+    return made;
+  };
+  copyAll_ = action(QStringLiteral("复制全部"), QStringLiteral("copyFoundAction"),
+                    [this] { QApplication::clipboard()->setText(FoundCardsText()); });
+  copyAll_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+  copyAll_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  exportFound_ = action(QStringLiteral("导出为 PO…"), QStringLiteral("exportFoundAction"),
+                        [this] { emit exportRequested(foundCards()); });
+  storeFound_ = action(QStringLiteral("把译文写入数据…"), QStringLiteral("storeFoundAction"),
+                       [this] { emit storeRequested(foundCards()); });
+  addAction(copyAll_);
+  results_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(results_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowResultsMenu(at); });
   connect(results_, &QAbstractItemView::activated, this,
           [this](const QModelIndex& index) { Activate(index.row()); });
   connect(results_, &QAbstractItemView::clicked, this,
@@ -127,13 +215,14 @@ void CardSearch::open() {
   field_->selectAll();
   if (!std::exchange(warmedUp_, true)) {
     // After the bar's own first paint, before anything is typed.
-    QTimer::singleShot(0, this, [this] { ResultDelegate::WarmUp(results_->font(), results_->devicePixelRatioF()); });
+    QTimer::singleShot(0, this, [this] { ResultDelegate::WarmUp(*results_); });
   }
   if (!wasOpen) emit openedOrClosed();
 }
 
 void CardSearch::close() {
   if (!isVisible()) return;
+  RememberSearch();
   hide();
   emit openedOrClosed();
 }
@@ -255,10 +344,57 @@ void CardSearch::RolesIndexed(std::uint64_t build, const std::vector<RoleToRead>
   if (field_ && !field_->text().isEmpty()) Search();
 }
 
-void CardSearch::AddReceived(const Text& role, int number, const Text& translation) {
+void CardSearch::AddReceived(const Text& role, int number, const Text& translation, search::CardState state) {
   const auto found = roleByTitle_.find(role.bytes());
   if (found == roleByTitle_.end()) return;
-  index_->SetReceivedTranslation(found->second, number, translation);
+  index_->SetReceivedTranslation(found->second, number, translation, state);
+}
+
+void CardSearch::SetCardState(const Text& role, int number, search::CardState state) {
+  const auto found = roleByTitle_.find(role.bytes());
+  if (found == roleByTitle_.end()) return;
+  index_->SetCardState(found->second, number, state);
+}
+
+void CardSearch::RememberSearch() {
+  if (field_ && history_.Add(field_->text())) emit historyChanged(history_.entries());
+}
+
+void CardSearch::ShowPastSearch(const QString& query) {
+  showingPast_ = true;
+  field_->setText(query);
+  showingPast_ = false;
+}
+
+FoundCards CardSearch::foundCards() const {
+  FoundCards cards;
+  if (!model_) return cards;
+  for (const SearchResults::Shown& shown : model_->rows()) {
+    if (shown.row.card > 0) cards.emplace_back(shown.row.role, shown.row.card);
+  }
+  return cards;
+}
+
+QString CardSearch::FoundCardsText() const {
+  QString text;
+  for (const auto& [role, card] : foundCards()) {
+    const platform::IconItem* item = roleList_->item(role);
+    text += OneLine(item ? item->title : QString()) + QLatin1Char('\t') + QString::number(card) + QLatin1Char('\t') +
+            OneLine(platform::ToQString(index_->CardName(role, card))) + QLatin1Char('\t') +
+            OneLine(platform::ToQString(index_->CardDescription(role, card))) + QLatin1Char('\n');
+  }
+  return text;
+}
+
+void CardSearch::ShowResultsMenu(const QPoint& at) {
+  const bool any = !foundCards().empty();
+  for (QAction* action : {copyAll_, exportFound_, storeFound_}) action->setEnabled(any);
+  QMenu menu(results_);
+  menu.addAction(copyAll_);
+  menu.addSeparator();
+  menu.addAction(exportFound_);
+  menu.addAction(storeFound_);
+  menu.exec(results_->viewport()->mapToGlobal(at));
 }
 
 void CardSearch::ShowProgress() {
@@ -279,19 +415,34 @@ void CardSearch::Search() {
             [this, owner = GuardOf(this), &work = work_, queries = queries_, query,
              text = platform::FromQString(field_->text()), index = index_] {
               if (!queries.IsCurrent(query)) return;
-              std::vector<search::SearchRow> found = index->Search(text);
-              work.Post(owner, [this, query, found = std::move(found)]() mutable { ShowFound(query, std::move(found)); });
+              search::SearchResult found = index->Find(text);
+              // The texts of the rows in view are made here rather than at
+              // their first paint on the window's thread.
+              std::vector<SearchResults::Texts> texts;
+              const std::size_t first = std::min(found.rows.size(), static_cast<std::size_t>(kRowsShown + 1));
+              texts.reserve(first);
+              for (std::size_t k = 0; k < first; ++k) texts.push_back(CardTextsOfRow(found.rows[k], *index));
+              work.Post(owner, [this, query, found = std::move(found), texts = std::move(texts)]() mutable {
+                ShowFound(query, std::move(found), std::move(texts));
+              });
             });
 }
 
-void CardSearch::ShowFound(std::uint64_t query, std::vector<search::SearchRow> found) {
+void CardSearch::ShowFound(std::uint64_t query, search::SearchResult found, std::vector<SearchResults::Texts> texts) {
   if (!queries_.IsCurrent(query)) return;
   searching_ = false;
+  count_->setText(field_->text().isEmpty() ? QString() : CountText(found));
   std::vector<SearchResults::Shown> shown;
-  shown.reserve(found.size());
-  for (search::SearchRow& row : found) {
+  shown.reserve(found.rows.size());
+  for (std::size_t k = 0; k < found.rows.size(); ++k) {
+    search::SearchRow& row = found.rows[k];
     const platform::IconItem* item = roleList_->item(row.role);
-    shown.push_back({std::move(row), item ? item->picture : platform::Picture(), std::nullopt});
+    std::optional<SearchResults::Texts> made;
+    if (k < texts.size()) {
+      made = std::move(texts[k]);
+      made->title = item ? item->title : QString();
+    }
+    shown.push_back({std::move(row), item ? item->picture : platform::Picture(), std::move(made)});
   }
   model_->Replace(std::move(shown));
   if (model_->rowCount({}) > 0) results_->setCurrentIndex(model_->index(0));
@@ -304,6 +455,7 @@ void CardSearch::Activate(int row) {
   const auto& rows = model_->rows();
   if (row < 0 || row >= static_cast<int>(rows.size())) return;
   const search::SearchRow& chosenRow = rows[static_cast<std::size_t>(row)].row;
+  RememberSearch();
   emit chosen(chosenRow.role, chosenRow.card);
 }
 
@@ -328,11 +480,21 @@ bool CardSearch::eventFilter(QObject* watched, QEvent* event) {
           Activate(current >= 0 ? current : 0);
         }
         return true;
+      // Up in the empty field, and Up and Down while a past search shows,
+      // walk through the past searches; otherwise they move through the rows.
       case Qt::Key_Down:
-        if (count > 0) results_->setCurrentIndex(model_->index(std::min(count - 1, current + 1)));
+        if (history_.Walking()) {
+          if (const auto newer = history_.Newer()) ShowPastSearch(*newer);
+        } else if (count > 0) {
+          results_->setCurrentIndex(model_->index(std::min(count - 1, current + 1)));
+        }
         return true;
       case Qt::Key_Up:
-        if (count > 0) results_->setCurrentIndex(model_->index(std::max(0, current - 1)));
+        if (history_.Walking() || field_->text().isEmpty()) {
+          if (const auto older = history_.Older()) ShowPastSearch(*older);
+        } else if (count > 0) {
+          results_->setCurrentIndex(model_->index(std::max(0, current - 1)));
+        }
         return true;
       default:
         break;

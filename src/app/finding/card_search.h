@@ -3,8 +3,11 @@
 // one row a card (or a role whose title matches), the best first.
 //
 // The index is built in the background from the role folders' names and
-// descriptions (never their pictures), together with every translation the
-// card panel receives; searching never asks the service for anything.
+// descriptions (never their pictures), together with every translation and
+// card state the card panel tells; searching never asks the service for
+// anything. The bar counts what matches ("n 张卡牌"), explains its rules
+// ("?"), brings past searches back (Up in the empty field) and acts on the
+// cards found (the results' menu).
 #pragma once
 
 #include <QAbstractListModel>
@@ -13,20 +16,32 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/finding/search_history.h"
+#include "app/finding/search_results.h"
 #include "app/work/background_work.h"
 #include "base/types.h"
 #include "platform/ui/ico_listbox_ex.h"
 #include "search/search_index.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QToolButton;
 
 namespace cb {
 
 class SearchResults;
+
+// Cards found: each the role's index in role order and the card's number
+// (1..16).
+using FoundCards = std::vector<std::pair<int, int>>;
+
+// The rules of the query language as the "?" beside the field tells them.
+QString SearchRulesText();
 
 class CardSearch : public QWidget {
   Q_OBJECT
@@ -46,8 +61,25 @@ class CardSearch : public QWidget {
   // new places; only new roles, roles not yet read and the `changed` ones
   // are read (at once when reading had started, else with StartReading).
   void Follow(const std::vector<Text>& roleFolders, const std::vector<Text>& changed);
-  // A translation the card panel received for card `number` of the role.
-  void AddReceived(const Text& role, int number, const Text& translation);
+  // A translation the card panel shows for card `number` of the role:
+  // received from the service (kReceived) or recalled (kRemembered).
+  void AddReceived(const Text& role, int number, const Text& translation,
+                   search::CardState state = search::CardState::kReceived);
+  // Card `number` of the role is pending or failed (or any state) from now
+  // on; a card never told of keeps the state its file gives it.
+  void SetCardState(const Text& role, int number, search::CardState state);
+
+  // The past searches, newest first, as remembered between starts
+  // (SearchHistory keeps at most kKept); historyChanged tells each change.
+  void setHistory(const QStringList& past) { history_ = SearchHistory(past); }
+  const QStringList& history() const { return history_.entries(); }
+
+  // The cards the last search found (its rows up to the result limit, role
+  // rows left out), in the order shown.
+  FoundCards foundCards() const;
+  // Those cards one a line: role, card number, name and description the
+  // card shows, tab-separated (tabs and line breaks inside shown as spaces).
+  QString FoundCardsText() const;
 
   // Shows the bar with the field focused; Esc or close() hides it again.
   void open();
@@ -72,6 +104,12 @@ class CardSearch : public QWidget {
   void openedOrClosed();
   // The rows for the text in the field are shown.
   void resultsShown();
+  // The past searches changed (newest first): to be remembered.
+  void historyChanged(const QStringList& past);
+  // The user asked to export the cards found as PO, or to write their
+  // translations into the data: exactly the cards of foundCards().
+  void exportRequested(const cb::FoundCards& cards);
+  void storeRequested(const cb::FoundCards& cards);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +120,11 @@ class CardSearch : public QWidget {
     int index = 0;  // in role order
   };
   void Search();
+  // The text in the field counts as a past search.
+  void RememberSearch();
+  // Shows a past search in the field during a walk through them.
+  void ShowPastSearch(const QString& query);
+  void ShowResultsMenu(const QPoint& at);
   // Chooses result `row` (0-based), as Enter or a click does.
   void Activate(int row);
   // Reads the roles from `first` on into the index, a piece at a time in the
@@ -94,7 +137,8 @@ class CardSearch : public QWidget {
   void RolesIndexed(std::uint64_t build, const std::vector<RoleToRead>& roles, int count);
   void ReadRoles(std::shared_ptr<const std::vector<RoleToRead>> roles);
   void TitlesOf(std::vector<RoleToRead>& roles);
-  void ShowFound(std::uint64_t query, std::vector<search::SearchRow> found);
+  // `texts`: those of the first rows, made with them (titles left out).
+  void ShowFound(std::uint64_t query, search::SearchResult found, std::vector<SearchResults::Texts> texts);
   void ShowProgress();
   void MakeBar();
 
@@ -117,6 +161,13 @@ class CardSearch : public QWidget {
   int total_ = 0;
   QLineEdit* field_ = nullptr;
   QLabel* progress_ = nullptr;
+  QLabel* count_ = nullptr;
+  QToolButton* help_ = nullptr;
+  QAction* copyAll_ = nullptr;
+  QAction* exportFound_ = nullptr;
+  QAction* storeFound_ = nullptr;
+  SearchHistory history_;
+  bool showingPast_ = false;
   QListView* results_ = nullptr;
   SearchResults* model_ = nullptr;
 };

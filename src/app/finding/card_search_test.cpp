@@ -3,15 +3,23 @@
 // place back, and nothing asked of the service for a role only searched.
 #include "app/finding/card_search.h"
 
-#include <QLabel>
-#include <QSignalSpy>
-
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/browser.h"
 #include "app/finding/search_results.h"
@@ -97,8 +105,38 @@ class CardSearchWindowTest : public BrowserTest {
     QTRY_VERIFY(!shown.isEmpty());
   }
 
+  // The cards among the rows, sorted.
+  FoundCards CardRows() {
+    FoundCards cards;
+    for (const Row& row : Rows()) {
+      if (row.card > 0) cards.emplace_back(row.role, row.card);
+    }
+    std::sort(cards.begin(), cards.end());
+    return cards;
+  }
+  QString CountText() { return Search().findChild<QLabel*>(QStringLiteral("searchCount"))->text(); }
+
+  // The options the browser starts with as the program gives them.
+  Browser::Options Options() {
+    return {.runDirectory = RunDirectoryText(), .data = Data(), .serviceUrl = Text(TestServiceUrl())};
+  }
+  // As Create does, with these options.
+  void CreateWith(Browser::Options options) {
+    browser = std::make_unique<Browser>(std::move(options));
+    window = &browser->window();
+    CurrentBrowser() = browser.get();
+    platform::OpenGuiGate(window);
+    browser->RaiseCreationEvents();
+  }
+  void ShowCreated() {
+    window->resize(1101, 682);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
+
   // Emptied, and its (empty) results shown.
   void ClearField() {
+    if (Field()->text().isEmpty()) return;
     QSignalSpy shown(&Search(), &CardSearch::resultsShown);
     Field()->clear();
     QTRY_VERIFY(!shown.isEmpty());
@@ -287,6 +325,203 @@ TEST_F(CardSearchWindowTest, TheIndexWaitsForTheFirstPaintAndMakesNoBar) {
   QTRY_COMPARE_WITH_TIMEOUT(window->findChild<CardSearch*>()->progress().indexed, 3, 30000);
   EXPECT_EQ(window->findChild<QLineEdit*>(), nullptr);
   EXPECT_EQ(window->findChild<CardSearch*>()->findChild<QListView*>(), nullptr);
+}
+
+// Every state a card can be in, found through the bar: Aardvark (shown
+// first) has card 1 received, card 2 remembered (the same text as card 1),
+// card 3 failed and the rest pending; Alpha and twelve more roles are
+// stored. What the card panel tells before the bar exists counts too.
+TEST_F(CardSearchWindowTest, StatesExclusionsAndEitherOrThroughTheBar) {
+  const auto first = MakeRole("Aardvark");
+  MakeCard(first, 1, "Aard1", "Same words.");
+  MakeCard(first, 2, "Aard2", "Same words.");
+  MakeCard(first, 3, "Aard3", "Fail me.");
+  for (int n = 4; n <= 16; ++n) MakeCard(first, n, "Aard" + std::to_string(n), "Aard pending " + std::to_string(n));
+  MakeStoredCards(MakeRole("Alpha"), "Alpha");
+  for (int r = 1; r <= 12; ++r) MakeStoredCards(MakeRole("S" + std::to_string(r + 10)), "Stored");
+  TranslationService service(TranslationService::Answers::WhenReleased,
+                             {{"Same words.", "同样的话"}, {"Aard pending 4", "土豚四号"}});
+  service.FailFor("Fail me.");
+  Browser::Options options = Options();
+  options.cacheFolder = (temp.path() / "cache").string();
+  options.rememberTranslations = true;
+  CreateWith(std::move(options));
+  ShowCreated();
+  QTRY_COMPARE(service.Count(), 1u);
+  service.Release(1);  // card 1; card 2 is recalled without asking
+  QTRY_COMPARE(service.Count(), 2u);
+  service.Release(1);  // card 3 fails
+  QTRY_VERIFY(Cards().shownCard(2) && Cards().shownCard(2)->origin == DescriptionOrigin::Failed);
+  QTRY_COMPARE(service.Count(), 3u);  // card 4 waits
+  OpenAndWaitForIndex();
+
+  const auto aard = [](std::initializer_list<int> cards) {
+    FoundCards found;
+    for (int card : cards) found.emplace_back(0, card);
+    return found;
+  };
+  FoundCards pending, alpha;
+  for (int n = 4; n <= 16; ++n) pending.emplace_back(0, n);
+  for (int n = 1; n <= 16; ++n) alpha.emplace_back(1, n);
+  const struct {
+    const char* query;
+    FoundCards cards;
+    const char* count;
+  } cases[] = {
+      {"is:received", aard({1}), "1 张卡牌"},
+      {"is:remembered", aard({2}), "1 张卡牌"},
+      {"状态:失败", aard({3}), "1 张卡牌"},
+      {"is:pending", pending, "13 张卡牌"},
+      {"r:alpha is:stored", alpha, "16 张卡牌"},
+      {"aard -pending", aard({1, 2, 3}), "3 张卡牌，1 个角色"},
+      {"n:aard2 OR n:alpha16", {{0, 2}, {1, 16}}, "2 张卡牌"},
+      {"is:failed | is:remembered", aard({2, 3}), "2 张卡牌"},
+      {"is:stored -is:stored", {}, "0 张卡牌"},
+      {"is:stored", {}, "200+ 张卡牌"},  // 13 roles of 16: the rows are cut
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    ClearField();
+    EXPECT_EQ(CountText(), "") << "nothing counted for the empty field";
+    Type(QString::fromUtf8(c.query));
+    if (std::string(c.query) != "is:stored") {
+      EXPECT_EQ(CardRows(), c.cards);
+    }
+    EXPECT_EQ(CountText(), QString::fromUtf8(c.count));
+  }
+  EXPECT_EQ(Rows().size(), 200u);
+
+  // A state told after the bar exists: card 4 received.
+  service.Release(1);
+  QTRY_VERIFY(Cards().shownCard(3) && Cards().shownCard(3)->origin == DescriptionOrigin::Translated);
+  ClearField();
+  Type("is:received");
+  EXPECT_EQ(CardRows(), aard({1, 4}));
+  service.Release(100);
+}
+
+// The rules behind "?", the name row showing its description's match, and
+// what the results' menu does with the cards found.
+TEST_F(CardSearchWindowTest, HelpCountAndTheResultsMenuActOnExactlyTheCardsFound) {
+  MakeRoles();
+  TranslationService service(TranslationService::Answers::AtOnce);
+  Show();
+  OpenAndWaitForIndex();
+
+  auto* help = Search().findChild<QToolButton*>(QStringLiteral("searchHelp"));
+  ASSERT_TRUE(help);
+  for (const char* word : {"n:", "d:", "r:", "\"\"", "is:pending", "状态:失败", "OR", "|", "-"})
+    EXPECT_TRUE(help->toolTip().contains(QString::fromUtf8(word))) << word;
+  QTest::mouseClick(help, Qt::LeftButton);
+  QTRY_VERIFY(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), help->toolTip());
+
+  // Found by its name, Alpha1 shows where "draw" matched its description,
+  // marked.
+  Type("alpha1 draw");
+  ASSERT_EQ(Rows().size(), 8u);
+  EXPECT_EQ(Rows()[0].field, search::MatchField::kName);
+  EXPECT_TRUE(Results()->model()->data(Results()->model()->index(0, 0)).toString().contains("Draw a card."));
+  const QImage painted = Results()->viewport()->grab().toImage();
+  bool marked = false;
+  for (int y = 0; y < painted.height() && !marked; ++y)
+    for (int x = 0; x < painted.width() && !marked; ++x) marked = painted.pixelColor(x, y) == QColor(0xff, 0xe0, 0x8a);
+  EXPECT_TRUE(marked) << "the match in the description is painted marked";
+  EXPECT_EQ(CountText(), "8 张卡牌");
+
+  // Everything found: a role row and sixteen cards.
+  ClearField();
+  Type("alpha");
+  const FoundCards found = CardRows();
+  ASSERT_EQ(found.size(), 16u);
+  ASSERT_EQ(Rows().size(), 17u) << "Alpha's own row";
+  EXPECT_EQ(CountText(), "16 张卡牌，1 个角色");
+
+  // The menu offers the three and the last two hand over what was found.
+  FoundCards exported, stored;
+  QObject::connect(&Search(), &CardSearch::exportRequested, &Search(), [&](const FoundCards& cards) { exported = cards; });
+  QObject::connect(&Search(), &CardSearch::storeRequested, &Search(), [&](const FoundCards& cards) { stored = cards; });
+  QStringList offered;
+  QTimer::singleShot(100, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      offered << action->text();
+      if (action->text() == QString::fromUtf8("导出为 PO…")) action->trigger();
+    }
+    menu->close();
+  });
+  emit Results()->customContextMenuRequested(Results()->visualRect(Results()->model()->index(1, 0)).center());
+  EXPECT_EQ(offered, QStringList({QString::fromUtf8("复制全部"), QString::fromUtf8("导出为 PO…"),
+                                  QString::fromUtf8("把译文写入数据…")}));
+  std::sort(exported.begin(), exported.end());
+  EXPECT_EQ(exported, found);
+  window->findChild<QAction*>(QStringLiteral("storeFoundAction"))->trigger();
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, found);
+
+  // Copied: one card a line, role, number, name and the description shown.
+  QApplication::clipboard()->clear();
+  window->findChild<QAction*>(QStringLiteral("copyFoundAction"))->trigger();
+  const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 16);
+  QStringList expected;
+  for (int n = 1; n <= 16; ++n)
+    expected << QString::fromUtf8("Alpha\t%1\tAlpha%1\t抽牌%1").arg(n);
+  QStringList sorted = lines;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted, expected);
+}
+
+// Past searches: chosen or left with Esc, they come back newest first with
+// Up in the empty field after a restart, once each.
+TEST_F(CardSearchWindowTest, PastSearchesComeBackAfterARestart) {
+  MakeRoles();
+  TranslationService service(TranslationService::Answers::AtOnce);
+  QStringList saved;
+  Browser::Options options = Options();
+  options.searchHistoryChanged = [&saved](const QStringList& past) { saved = past; };
+  CreateWith(options);
+  ShowCreated();
+  WaitForReloads();
+  OpenAndWaitForIndex();
+  Type("frost");
+  QTest::keyClick(Field(), Qt::Key_Return);
+  EXPECT_EQ(saved, QStringList({"frost"}));
+  WaitForReloads();
+  OpenAndWaitForIndex();
+  ClearField();
+  Type("alpha2");
+  QTest::keyClick(Field(), Qt::Key_Escape);
+  EXPECT_EQ(saved, QStringList({"alpha2", "frost"}));
+  WaitForReloads();
+  CloseBrowser();
+
+  options.searchHistory = saved;
+  CreateWith(options);
+  ShowCreated();
+  WaitForReloads();
+  OpenAndWaitForIndex();
+  ASSERT_TRUE(Field()->text().isEmpty());
+  const auto key = [&](Qt::Key k) {
+    QTest::keyClick(Field(), k);
+    return Field()->text();
+  };
+  EXPECT_EQ(key(Qt::Key_Up), "alpha2");
+  EXPECT_EQ(key(Qt::Key_Up), "frost");
+  EXPECT_EQ(key(Qt::Key_Up), "frost") << "the oldest stays";
+  EXPECT_EQ(key(Qt::Key_Down), "alpha2");
+  EXPECT_EQ(key(Qt::Key_Down), "");
+  EXPECT_EQ(key(Qt::Key_Up), "alpha2");
+  // A past search shown is searched: Enter chooses its best row and it
+  // becomes the newest once.
+  QTRY_COMPARE(Rows().size(), 1u);
+  ClearField();
+  Type("frost");
+  QTest::keyClick(Field(), Qt::Key_Return);
+  EXPECT_EQ(saved, QStringList({"frost", "alpha2"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace cb {
@@ -34,14 +35,17 @@ void ResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
   const int lineHeight = std::max(plainMetrics.height(), boldMetrics.height());
   const int top = option.rect.top() + (option.rect.height() - 2 * lineHeight) / 2;
   int x = left;
-  const auto put = [&](const QString& text, const QFont& font, const QFontMetrics& metrics, int y) {
+  // The last piece of a line is not measured: laying text out is most of a
+  // row's cost.
+  const auto put = [&](const QString& text, const QFont& font, const QFontMetrics& metrics, int y,
+                       bool last = false) {
     painter->setFont(font);
     painter->drawText(x, y + metrics.ascent(), text);
-    x += metrics.horizontalAdvance(text);
+    if (!last) x += metrics.horizontalAdvance(text);
   };
   put(texts->title, bold, boldMetrics, top);
   put(texts->card, option.font, plainMetrics, top);
-  put(texts->name, bold, boldMetrics, top);
+  put(texts->name, bold, boldMetrics, top, true);
   if (!texts->before.isEmpty() || !texts->match.isEmpty() || !texts->after.isEmpty()) {
     const int y = top + lineHeight;
     x = left;
@@ -53,7 +57,7 @@ void ResultDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setPen(Qt::black);
     put(texts->match, option.font, plainMetrics, y);
     painter->setPen(ink);
-    put(texts->after, option.font, plainMetrics, y);
+    put(texts->after, option.font, plainMetrics, y, true);
   }
   painter->restore();
 }
@@ -62,10 +66,32 @@ QSize ResultDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
   return {option.rect.width(), kResultRowHeight};
 }
 
-void ResultDelegate::WarmUp(const QFont& font, qreal ratio) {
-  QImage scratch(QSize(kResultIconSide * 8, kResultRowHeight) * ratio, QImage::Format_ARGB32_Premultiplied);
+void ResultDelegate::WarmUp(const QAbstractItemView& list) {
+  const QFont font = list.font();
+  const qreal ratio = list.devicePixelRatioF();
+  const QSize rowSize(list.viewport()->width(), kResultRowHeight);
+  QImage scratch(rowSize.expandedTo(QSize(kResultIconSide * 8, kResultRowHeight)) * ratio,
+                 QImage::Format_ARGB32_Premultiplied);
   scratch.setDevicePixelRatio(ratio);
   QPainter painter(&scratch);
+  // A selected row's background as the view draws it.
+  QStyleOptionViewItem row;
+  row.initFrom(list.viewport());
+  row.rect = QRect(QPoint(), rowSize);
+  row.state |= QStyle::State_Selected | QStyle::State_HasFocus;
+  row.showDecorationSelected = true;
+  list.style()->drawControl(QStyle::CE_ItemViewItem, &row, &painter, &list);
+  // The scroll bar as it is with rows: enabled, with a handle.
+  if (const QScrollBar* bar = list.verticalScrollBar(); bar && bar->height() > 0) {
+    QScrollBar shown(bar->orientation());
+    shown.setStyle(bar->style());
+    shown.resize(bar->size());
+    shown.setRange(0, kResultRowHeight * 200);
+    shown.setPageStep(list.viewport()->height());
+    QImage barImage(bar->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    barImage.setDevicePixelRatio(ratio);
+    shown.render(&barImage);
+  }
   QFont bold = font;
   bold.setBold(true);
   // Every printable ASCII glyph (English names and descriptions) and the

@@ -1,6 +1,7 @@
 // How the search bar paints a result row.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QStyledItemDelegate>
 
 #include "app/finding/search_results.h"
@@ -21,10 +22,11 @@ class ResultDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override;
 
-  // Draws a made-up row off screen so that the fonts a row uses (the bold
-  // face, the fallback for Chinese) are found and their glyphs cached before
-  // the first keystroke rather than on it.
-  static void WarmUp(const QFont& font, qreal ratio);
+  // Draws a made-up row and the list's scroll bar in use off screen so that
+  // the fonts a row uses (the bold face, the fallback for Chinese), their
+  // glyphs and the style's pictures of a selected row and a scroll bar's
+  // handle are made before the first keystroke rather than on it.
+  static void WarmUp(const QAbstractItemView& list);
 
  private:
   const SearchResults& model_;

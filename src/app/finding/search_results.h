@@ -70,10 +70,25 @@ class SearchResults : public QAbstractListModel {
     return &*shown.texts;
   }
 
+  // Rows coming to or going from an empty list are inserted or removed
+  // rather than reset: the view then keeps its layout state instead of
+  // rebuilding it on the first key.
   void Replace(std::vector<Shown> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+    const int before = static_cast<int>(rows_.size());
+    const int after = static_cast<int>(rows.size());
+    if (before == 0 && after > 0) {
+      beginInsertRows({}, 0, after - 1);
+      rows_ = std::move(rows);
+      endInsertRows();
+    } else if (before > 0 && after == 0) {
+      beginRemoveRows({}, 0, before - 1);
+      rows_.clear();
+      endRemoveRows();
+    } else {
+      beginResetModel();
+      rows_ = std::move(rows);
+      endResetModel();
+    }
   }
 
   const std::vector<Shown>& rows() const { return rows_; }
