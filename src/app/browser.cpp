@@ -208,6 +208,18 @@ CardSearch& Browser::search() {
     options_.searchHistory = past;
     if (options_.searchHistoryChanged) options_.searchHistoryChanged(past);
   });
+  // What the search found goes to keeping, by role title and card number.
+  const auto byTitle = [this](const FoundCards& found) {
+    std::vector<std::pair<Text, int>> cards;
+    for (const auto& [role, number] : found)
+      if (role >= 0 && role < static_cast<int>(roleFolders_.size()))
+        cards.emplace_back(PathTitle(roleFolders_[static_cast<std::size_t>(role)]), number);
+    return cards;
+  };
+  connect(search_.data(), &CardSearch::exportRequested, this,
+          [this, byTitle](const FoundCards& found) { keeping_->ExportCards(byTitle(found)); });
+  connect(search_.data(), &CardSearch::storeRequested, this,
+          [this, byTitle](const FoundCards& found) { keeping_->StoreCards(byTitle(found)); });
   search_->Reset(roleFolders_);
   for (const IndexStart::Received& told : indexStart_.TakeHeld()) {
     if (told.state == search::CardState::kReceived || told.state == search::CardState::kRemembered) {

@@ -52,7 +52,7 @@ class ExplanationTest : public BrowserTest {
     window = &browser->window();
     CurrentBrowser() = browser.get();
     platform::OpenGuiGate(window);
-    browser->raiseCreationEvents();
+    browser->RaiseCreationEvents();
     WaitForReloads();
     return *window;
   }

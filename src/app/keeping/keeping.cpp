@@ -351,21 +351,46 @@ void Keeping::Undo() {
 }
 
 void Keeping::ExportPo(bool wholeData) {
+  Export(wholeData ? QStringLiteral("把全部角色导出为 PO") : QStringLiteral("把这个角色导出为 PO"), wholeData, nullptr);
+}
+
+void Keeping::ExportCards(const std::vector<std::pair<Text, int>>& cards) {
+  auto only = std::make_shared<std::set<std::pair<std::string, int>>>();
+  for (const auto& [role, number] : cards) only->insert({role.bytes(), number});
+  Export(QStringLiteral("把找到的卡牌导出为 PO"), true, std::move(only));
+}
+
+void Keeping::StoreCards(const std::vector<std::pair<Text, int>>& cards) {
+  ReceivedMap all = received_;
+  for (int row = 0; row < kCardCount; ++row) {
+    const ShownCard* card = cards_.shownCard(row);
+    if (card && card->origin == DescriptionOrigin::Translated && !card->source.empty())
+      all[{card->role.bytes(), card->number}] = Received{card->description, card->source};
+  }
+  ReceivedMap wanted;
+  for (const auto& [role, number] : cards)
+    if (const auto found = all.find({role.bytes(), number}); found != all.end()) wanted.insert(*found);
+  Store(std::move(wanted));
+}
+
+void Keeping::Export(const QString& title, bool wholeData,
+                     std::shared_ptr<const std::set<std::pair<std::string, int>>> only) {
   if (busy_) return;
-  QFileDialog* dialog = PoFileDialog(
-      window_, wholeData ? QStringLiteral("把全部角色导出为 PO") : QStringLiteral("把这个角色导出为 PO"), true);
-  connect(dialog, &QFileDialog::fileSelected, this, [this, wholeData](const QString& file) {
+  QFileDialog* dialog = PoFileDialog(window_, title, true);
+  connect(dialog, &QFileDialog::fileSelected, this, [this, wholeData, only](const QString& file) {
     const Text role = cards_.role();
     ReceivedMap machine;
     for (const auto& [key, received] : received_)
       if (wholeData || key.first == role.bytes()) machine.insert({key, received});
     SetBusy(true);
     work_.Run(WorkLane::Decode, kNormalPriority,
-              [this, owner = GuardOf(this), &work = work_, configuration = Configuration(), role, wholeData,
+              [this, owner = GuardOf(this), &work = work_, configuration = Configuration(), role, wholeData, only,
                machine = std::move(machine), path = QFile::encodeName(file).toStdString(), file] {
                 std::vector<CardText> cards;
                 if (wholeData) {
                   cards = ReadCardDescriptions(configuration);
+                  if (only)
+                    std::erase_if(cards, [&](const CardText& card) { return !only->count({card.role.bytes(), card.number}); });
                 } else {
                   for (int n = 1; n <= kCardsPerRole; ++n)
                     if (auto card = ReadCardDescription(PathJoin(configuration, role), n)) cards.push_back(std::move(*card));

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,10 @@ class Keeping : public QObject {
   void ExportPo(bool wholeData);
   // Asks for a PO file, previews what it would change, then writes it.
   void ImportPo();
+  // The same for exactly these cards (role title, card number), such as a
+  // search found: their received translations written, or their PO export.
+  void StoreCards(const std::vector<std::pair<Text, int>>& cards);
+  void ExportCards(const std::vector<std::pair<Text, int>>& cards);
 
   // The data set was replaced: what was received for the old one is dropped.
   void DataOpened();
@@ -74,6 +79,8 @@ class Keeping : public QObject {
   void ownFilesWritten(const QStringList& nativePaths);
 
  private:
+  void Export(const QString& title, bool wholeData, std::shared_ptr<const std::set<std::pair<std::string, int>>> only);
+
   struct Received {
     Text translation;
     Text source;
