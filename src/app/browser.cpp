@@ -346,7 +346,7 @@ void Browser::ShowHintWhenEmpty() {
     hint_->setMargin(16);
   }
   const QString folder = platform::ToQString(options_.data.configuration);
-  hint_->setText(watch_ && !watch_->present()
+  hint_->setText(watch_ && watch_->vanished()
                      ? QStringLiteral("数据文件夹不见了：%1\n\n它回来时这里会再显示角色。\n"
                                       "按 Ctrl+O 打开另一个数据文件夹。")
                            .arg(folder)

@@ -87,7 +87,7 @@ TEST_F(BrowserOpensTest, TheSettingsCheckSaysWhetherATranslationCameBack) {
   const std::vector<Case> cases = {
       {service.Url(), "收到译文"},
       {"https://127.0.0.1:9/none", "没有收到译文"},
-      {"ftp://127.0.0.1/x", "翻译服务地址须以"},
+      {"ftp://127.0.0.1/x", "翻译服务地址必须以"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);

@@ -23,7 +23,7 @@ ServiceAddressReading ReadServiceAddress(const Text& url) {
   const Text scheme = TextLower(TextLeft(url, 8));
   const bool secure = scheme == Text("https://");
   if (!secure && TextLeft(scheme, 7) != Text("http://"))
-    return Refused("\xB7\xFE\xCE\xF1\xB5\xD8\xD6\xB7\xD0\xEB\xD2\xD4 http:// \xBB\xF2 https:// \xBF\xAA\xCD\xB7");
+    return Refused("\xB7\xFE\xCE\xF1\xB5\xD8\xD6\xB7\xB1\xD8\xD0\xEB\xD2\xD4 http:// \xBB\xF2 https:// \xBF\xAA\xCD\xB7");
   for (const char c : text) {
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
       return Refused("\xB7\xFE\xCE\xF1\xB5\xD8\xD6\xB7\xB2\xBB\xC4\xDC\xBA\xAC\xBF\xD5\xB8\xF1\xBB\xF2\xBF\xD8\xD6\xC6\xD7\xD6\xB7\xFB");
@@ -41,7 +41,7 @@ ServiceAddressReading ReadServiceAddress(const Text& url) {
   const std::size_t colon = authority.find(':');
   const std::string_view host = authority.substr(0, colon);
   if (host.empty())
-    return Refused("\xB7\xFE\xCE\xF1\xB5\xD8\xD6\xB7\xC8\xB1\xC9\xD9\xD6\xF7\xBB\xFA\xC3\xFB");
+    return Refused("\xB7\xFE\xCE\xF1\xB5\xD8\xD6\xB7\xC3\xBB\xD3\xD0\xD6\xF7\xBB\xFA\xC3\xFB");
   const Text lowerHost = TextLower(Text(host));
   for (const char c : lowerHost.view()) {
     if (!PlainHostByte(c))

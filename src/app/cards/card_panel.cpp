@@ -24,6 +24,12 @@
 namespace cb {
 namespace {
 
+// A card whose description shows its English text: still to be translated,
+// or asked for again after a failure.
+bool Untranslated(DescriptionOrigin origin) {
+  return origin == DescriptionOrigin::Pending || origin == DescriptionOrigin::Failed;
+}
+
 constexpr std::int32_t kNameColour = -657931;  // 0xFFF5F5F5
 constexpr std::size_t kFontBlockSize = 84;
 constexpr std::size_t kFaceFieldSize = 64;
@@ -540,10 +546,10 @@ void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text s
   const int item = number - 1;
   run.asked.insert(number);
   if (const auto& card = shown_[static_cast<std::size_t>(item)];
-      card && (card->origin != DescriptionOrigin::Pending || card->description != source)) {
+      card && (!Untranslated(card->origin) || card->description != source)) {
     // The file changed after this was asked: a text still untranslated is
     // asked for again as it reads now; anything else stands.
-    if (card->origin == DescriptionOrigin::Pending) {
+    if (Untranslated(card->origin)) {
       if (run_.get() == &run) TranslateInRun(run_, {number});
     } else {
       --run.progress.total;

@@ -31,9 +31,9 @@ inline const std::vector<ServiceAddressCase>& ServiceAddressCases() {
       {"http://example.org:0/t", std::nullopt, "翻译服务地址的端口"},
       {"http://exa mple.org/t", std::nullopt, "翻译服务地址不能含空格"},
       {"http://exa%6dple.org/t", std::nullopt, "翻译服务地址的主机名只能含"},
-      {"ftp://example.org/t", std::nullopt, "翻译服务地址须以 http:// 或 https:// 开头"},
-      {"example.org/t.do", std::nullopt, "翻译服务地址须以"},
-      {"https://", std::nullopt, "翻译服务地址缺少主机名"},
+      {"ftp://example.org/t", std::nullopt, "翻译服务地址必须以 http:// 或 https:// 开头"},
+      {"example.org/t.do", std::nullopt, "翻译服务地址必须以"},
+      {"https://", std::nullopt, "翻译服务地址没有主机名"},
   };
   return cases;
 }

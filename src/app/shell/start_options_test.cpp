@@ -59,11 +59,11 @@ TEST_F(StartOptionsTest, CommandLinesAndWhatTheyAskFor) {
       {{Path("file.txt")}, 2, QStringLiteral("card-browser: 不是文件夹："), std::nullopt, std::nullopt},
       {{Path("data"), Path("bare")}, 2, QStringLiteral("card-browser: 只能指定一个数据文件夹"), std::nullopt,
        std::nullopt},
-      {{"--translation-url", "ftp://example.org/t"}, 2, QStringLiteral("card-browser: 翻译服务地址须以"),
+      {{"--translation-url", "ftp://example.org/t"}, 2, QStringLiteral("card-browser: 翻译服务地址必须以"),
        std::nullopt, std::nullopt},
       {{"--translation-url", "https://"}, 2, QStringLiteral("card-browser: 翻译服务地址"), std::nullopt,
        std::nullopt},
-      {{"--translation-url", "example.org/t.do"}, 2, QStringLiteral("card-browser: 翻译服务地址须以"),
+      {{"--translation-url", "example.org/t.do"}, 2, QStringLiteral("card-browser: 翻译服务地址必须以"),
        std::nullopt, std::nullopt},
       {{"--translation-url"}, 2, QStringLiteral("card-browser: 选项有误"), std::nullopt, std::nullopt},
   };

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QSet>
@@ -21,7 +23,17 @@ constexpr int kCards = 16;
 
 QString NativeOf(const Text& path) { return QFile::decodeName(QByteArray::fromStdString(platform::NativePath(path.view()))); }
 
-bool IsFolder(const Text& path) { return !path.empty() && QFileInfo(NativeOf(path)).isDir(); }
+// Asked of the file system with the path's own bytes: a Windows-made name
+// need not be valid in the file-name encoding Qt decodes with.
+bool IsFolder(const Text& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(platform::NativePath(path.view()), error);
+}
+
+bool Exists(const Text& path) {
+  std::error_code error;
+  return std::filesystem::exists(platform::NativePath(path.view()), error);
+}
 
 // The folder above `path`, empty at the top.
 Text ParentOf(const Text& path) {
@@ -48,7 +60,7 @@ CardMarks MarksOf(const Text& roleFolder) {
   CardMarks marks;
   const auto paths = CardPathsOf(roleFolder);
   for (std::size_t k = 0; k < paths.size(); ++k) {
-    if (!QFileInfo::exists(NativeOf(paths[k]))) continue;
+    if (!Exists(paths[k])) continue;
     marks[k] = {true, FingerprintOf(ReadWholeFile(paths[k]).view())};
   }
   return marks;
@@ -111,6 +123,7 @@ void DataWatch::Follow(const Text& configuration, const std::vector<Text>& roleF
   configuration_ = configuration;
   roles_ = roleFolders;
   present_ = IsFolder(configuration);
+  seen_ = present_;
   roleFolder_ = Text();
   marks_.reset();
   rolesDirty_ = cardsDirty_ = false;
@@ -193,6 +206,7 @@ void DataWatch::LookTaken(std::uint64_t number, Look look) {
   if (looks_.IsCurrent(number)) {
     if (look.present != present_) {
       present_ = look.present;
+      seen_ = seen_ || present_;
       emit presenceChanged(present_);
     }
     if (look.listed && look.folders != roles_) {

@@ -70,6 +70,8 @@ class DataWatch : public QObject {
 
   // The folder of roles was there at the last look.
   bool present() const { return present_; }
+  // The data folder was there since Follow and has gone.
+  bool vanished() const { return seen_ && !present_; }
 
   // False once the system refused to watch a folder that exists.
   bool systemWatches() const { return systemWatches_; }
@@ -116,6 +118,7 @@ class DataWatch : public QObject {
   Text roleFolder_;
   std::vector<Text> roles_;
   bool present_ = true;
+  bool seen_ = false;
   std::optional<CardMarks> marks_;
   bool rolesDirty_ = false;
   bool cardsDirty_ = false;
