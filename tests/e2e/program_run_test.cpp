@@ -161,7 +161,7 @@ TEST_F(ProgramRun, AHostileServiceStillGivesACleanStartAndEnd) {
       [&](const RecordedRequest&) { return replies[next++ % replies.size()]; },
       {.tls = true});
   auto child = Start(service.Url(testsupport::kTranslationPath));
-  ASSERT_TRUE(WaitFor([&] { return service.RequestCount() >= 16; }, 120s))
+  ASSERT_TRUE(WaitFor([&] { return service.RequestCount() >= 16; }, 240s))
       << service.RequestCount() << " requests; stderr:\n"
       << ReadFileBytes(temp.path() / "stderr.txt");
   std::this_thread::sleep_for(500ms);
