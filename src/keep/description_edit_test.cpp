@@ -16,6 +16,23 @@ struct ComposeCase {
   std::optional<std::string> expected;  // 936 bytes; nothing: refused
 };
 
+// Each case composed: the file bytes expected, or a refusal with a reason.
+template <std::size_t N>
+void ExpectComposed(const ComposeCase (&cases)[N]) {
+  for (const ComposeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ComposedDescription composed = ComposeDescription(B(c.file), LocalText(c.translation));
+    if (c.expected) {
+      ASSERT_TRUE(composed.bytes) << composed.reason;
+      EXPECT_EQ(composed.bytes->bytes(), *c.expected);
+      EXPECT_EQ(StoredTranslationIn(*composed.bytes), LocalText(c.translation));
+    } else {
+      EXPECT_FALSE(composed.bytes);
+      EXPECT_FALSE(composed.reason.empty());
+    }
+  }
+}
+
 TEST(ComposeDescription, KeepsTheSourceByteForByteAndRefusesWhatWouldNotReadBack) {
   const std::string tr = LocalText("译文").bytes();
   const std::string old = LocalText("旧译文").bytes();
@@ -33,18 +50,7 @@ TEST(ComposeDescription, KeepsTheSourceByteForByteAndRefusesWhatWouldNotReadBack
       {"zero byte in the file", std::string("Deal\0 5.", 8), "译文", std::nullopt},
       {"source ending in half a character", "Deal 5.\x81", "译文", std::nullopt},
   };
-  for (const ComposeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ComposedDescription composed = ComposeDescription(B(c.file), LocalText(c.translation));
-    if (c.expected) {
-      ASSERT_TRUE(composed.bytes) << composed.reason;
-      EXPECT_EQ(composed.bytes->bytes(), *c.expected);
-      EXPECT_EQ(StoredTranslationIn(*composed.bytes), LocalText(c.translation));
-    } else {
-      EXPECT_FALSE(composed.bytes);
-      EXPECT_FALSE(composed.reason.empty());
-    }
-  }
+  ExpectComposed(cases);
 }
 
 // A file an editor saved in UTF-8 stays UTF-8: the translation joins it in
@@ -61,18 +67,7 @@ TEST(ComposeDescription, KeepsAUtf8FileInUtf8) {
       // A rare character would make the file read as 936 afterwards.
       {"rare character turns the file into 936", han, "\xE4\xB8\x8F", std::nullopt},
   };
-  for (const ComposeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ComposedDescription composed = ComposeDescription(B(c.file), LocalText(c.translation));
-    if (c.expected) {
-      ASSERT_TRUE(composed.bytes) << composed.reason;
-      EXPECT_EQ(composed.bytes->bytes(), *c.expected);
-      EXPECT_EQ(StoredTranslationIn(*composed.bytes), LocalText(c.translation));
-    } else {
-      EXPECT_FALSE(composed.bytes);
-      EXPECT_FALSE(composed.reason.empty());
-    }
-  }
+  ExpectComposed(cases);
 }
 
 TEST(DescriptionSource, IsTheFirstOfTwoPiecesElseTheWholeText) {
