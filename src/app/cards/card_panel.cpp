@@ -322,22 +322,6 @@ void CardPanel::RetryUntranslated() {
   StartTranslations(run);
 }
 
-void CardPanel::RefreshCard(int number) {
-  if (!run_ || number < 1 || number > kCardCount) return;
-  work_.Run(WorkLane::Decode, kVisiblePriority,
-            [this, owner = GuardOf(this), &work = work_, runs = runs_, run = run_, number, store = &store_] {
-              if (!runs.IsCurrent(run->number)) return;
-              CardValue value = LoadCardOfRun(*run, number, store);
-              work.Post(owner, [this, run, value = std::move(value)]() mutable {
-                if (!runs_.IsCurrent(run->number) || run_ != run || !run->listReset) return;
-                // Shown without queuing a translation: a card refreshed
-                // after a save holds its stored one.
-                value.translationPending = false;
-                ShowCardOfRun(*run, std::move(value));
-              });
-            });
-}
-
 Text CardPanel::role() const { return run_ ? run_->role : Text(); }
 
 void CardPanel::LoadedInRun(const std::shared_ptr<Run>& run, int k, CardValue value) {

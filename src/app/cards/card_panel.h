@@ -202,9 +202,6 @@ class CardPanel : public QObject {
   // last untranslated card has no translation (none when nothing failed).
   const TranslationProgress& progress() const { return progress_; }
   const std::optional<TranslateOutcome>& lastFailure() const { return lastFailure_; }
-  // Reads card `number` of the role shown again (its files were rewritten)
-  // and shows it as a reload would, without touching the other cards.
-  void RefreshCard(int number);
 
   // The role the current run shows; empty when none.
   Text role() const;

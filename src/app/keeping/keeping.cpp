@@ -196,7 +196,7 @@ void Keeping::SaveCard(const Text& role, int number, const QString& text) {
                 SetBusy(false);
                 if (!written.isEmpty()) {
                   emit ownFilesWritten(written);
-                  if (cards_.role() == role) cards_.RefreshCard(number);
+                  if (cards_.role() == role) cards_.RefreshCards({number});
                   RefreshUndo();
                 }
                 cardView_.SaveFinished(role, number, reason.empty() ? QString() : Q(reason));
