@@ -75,13 +75,7 @@ int main(int argc, char** argv) {
   bench::RunEventsUntil([&] { return open.Settled(); });
 
   bench::TickGaps ticks;
-  bench::PrintGapHeader("window-thread tick gaps (ms)");
-  auto start = Clock::now();
-  ticks.Record(true);
-  bench::RunEventsFor(2000ms);
-  ticks.Record(false);
-  const bench::GapFigures idle = bench::Summarise(ticks.Take());
-  bench::PrintGapRow("idle window", idle, std::chrono::duration<double>(Clock::now() - start).count());
+  const bench::GapFigures idle = bench::RecordIdleWindow(ticks);
 
   window.findChild<QAction*>(QStringLiteral("importPoAction"))->trigger();
   bench::RunEventsUntil([&] { return Shown<QFileDialog>(window, "poOpenDialog") != nullptr; });
@@ -92,7 +86,7 @@ int main(int argc, char** argv) {
   QDialog* preview = Shown<QDialog>(window, "poImportPreview");
   bench::RunEventsFor(500ms);
 
-  start = Clock::now();
+  auto start = Clock::now();
   ticks.Record(true);
   preview->findChild<QAbstractButton*>(QStringLiteral("poImportButton"))->click();
   bench::RunEventsUntil([&] { return Shown<QMessageBox>(window, "keepSummary") != nullptr; }, 600s);

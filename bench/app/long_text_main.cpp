@@ -41,15 +41,9 @@ int MeasureScrolling(int argc, char** argv, int steps) {
   QScrollBar* bar = cards->verticalScrollBar();
 
   bench::TickGaps ticks;
-  bench::PrintGapHeader("window-thread tick gaps (ms)");
-  auto start = Clock::now();
-  ticks.Record(true);
-  bench::RunEventsFor(2000ms);
-  ticks.Record(false);
-  const bench::GapFigures idle = bench::Summarise(ticks.Take());
-  bench::PrintGapRow("idle window", idle, std::chrono::duration<double>(Clock::now() - start).count());
+  const bench::GapFigures idle = bench::RecordIdleWindow(ticks);
 
-  start = Clock::now();
+  auto start = Clock::now();
   int done = 0;
   ticks.Record(true);
   for (int direction = 1; done < steps && Clock::now() - start < 60s; ++done) {

@@ -296,4 +296,15 @@ double TimeRoleSwitch(MainWindow& window, int index, std::chrono::milliseconds l
   return std::chrono::duration<double, std::milli>(whole - clicked).count();
 }
 
+GapFigures RecordIdleWindow(TickGaps& ticks) {
+  PrintGapHeader("window-thread tick gaps (ms)");
+  const auto start = std::chrono::steady_clock::now();
+  ticks.Record(true);
+  RunEventsFor(std::chrono::milliseconds(2000));
+  ticks.Record(false);
+  const GapFigures idle = Summarise(ticks.Take());
+  PrintGapRow("idle window", idle, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return idle;
+}
+
 }  // namespace cb::bench

@@ -98,6 +98,9 @@ GapFigures Summarise(const TickGaps::Gaps& gaps);
 // One table row; PrintGapHeader first.
 void PrintGapHeader(const char* title);
 void PrintGapRow(const char* what, const GapFigures& f, double seconds);
+// Prints the header, then the gaps of the window left alone for two
+// seconds as the "idle window" row, and gives them.
+GapFigures RecordIdleWindow(TickGaps& ticks);
 
 // The child's lines for RunStallChild: the idle floor, the largest gap
 // measured and the most thread CPU in one gap.
