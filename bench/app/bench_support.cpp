@@ -407,8 +407,10 @@ Launch LaunchToFirstPaint(const fs::path& program, const std::vector<std::string
   }
   // Settle (the window shown, the first frames flushed), then end it.
   std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+  const long long terminated = MonotonicNs();
   child.Signal(SIGTERM);
-  auto end = child.Wait(10s);
+  auto end = child.Wait(60s);
+  if (end) launch.exitMs = static_cast<double>(MonotonicNs() - terminated) / 1e6;
   const testsupport::ChildExit exit = end ? *end : child.Kill();
   launch.maxRssMb = static_cast<double>(exit.maxRssKb) / 1024.0;
   launch.output = testsupport::ReadFileBytes(out);

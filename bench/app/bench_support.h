@@ -85,6 +85,7 @@ class VirtualDisplay {
 struct Launch {
   double firstPaintMs = -1;  // from just before the spawn to its "first-card-paint" stamp
   double maxRssMb = 0;       // peak resident memory (wait4's rusage)
+  double exitMs = -1;        // from the SIGTERM that ends it to its exit; negative when it had to be killed
   std::map<std::string, double> stageMs;  // its "stage <name> <ns>" lines, from the spawn
   std::string output;                     // its standard output
 };
