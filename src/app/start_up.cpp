@@ -94,9 +94,10 @@ int RunCardBrowser(int argc, char** argv) {
   }
   // The command line is read before anything else, so --help works without
   // a display.
-  CommandLineOutcome commandLine;
-  {
-    // Qt's own words about the command line come in Chinese too.
+  CommandLineOutcome commandLine = ReadCommandLine(Arguments(argc, argv));
+  if (commandLine.exitStatus && *commandLine.exitStatus != 0) {
+    // Only a refused line can carry Qt's own words; they come in Chinese
+    // too. An application object just for them would cost every start.
     QCoreApplication reading(argc, argv);
     const QtChinese chinese;
     commandLine = ReadCommandLine(Arguments(argc, argv));

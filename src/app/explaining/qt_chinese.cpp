@@ -11,14 +11,13 @@ QString QtChinese::Folder() { return QLibraryInfo::path(QLibraryInfo::Translatio
 // the locale, so that one window never mixes two languages.
 QtChinese::QtChinese() {
   const QString folder = Folder();
+  // qtbase holds every word the widgets, dialogs and the command-line parser
+  // use; qt_zh_CN would only load it a second time beside modules the
+  // program does not have, at every start.
   if (base_.load(QStringLiteral("qtbase_zh_CN"), folder)) loaded_ = QCoreApplication::installTranslator(&base_);
-  // qt_zh_CN gathers the modules' files; its own part adds little beyond
-  // qtbase, but it is what Qt documents to load.
-  if (all_.load(QStringLiteral("qt_zh_CN"), folder)) QCoreApplication::installTranslator(&all_);
 }
 
 QtChinese::~QtChinese() {
-  QCoreApplication::removeTranslator(&all_);
   QCoreApplication::removeTranslator(&base_);
 }
 

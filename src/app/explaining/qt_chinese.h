@@ -9,8 +9,7 @@
 
 namespace cb {
 
-// Installs qtbase_zh_CN (and qt_zh_CN where present) from Qt's translations
-// folder into the running QCoreApplication for its own lifetime; removed
+// Installs qtbase_zh_CN from Qt's translations folder into the running QCoreApplication for its own lifetime; removed
 // again when destroyed. Make it after the application object, destroy it
 // before. Without the translation files Qt speaks English.
 class QtChinese {
@@ -28,7 +27,6 @@ class QtChinese {
 
  private:
   QTranslator base_;
-  QTranslator all_;
   bool loaded_ = false;
 };
 

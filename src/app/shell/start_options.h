@@ -36,6 +36,8 @@ struct CommandLineOutcome {
 // than one folder, a folder that does not exist or is not a folder, or a
 // malformed address give one line naming what is wrong and the usage line on
 // standard error, exit 2. The address is taken without spaces around it.
+// Needs no application object; Qt's own words in a refusal come in the
+// language of the translators installed, if any.
 CommandLineOutcome ReadCommandLine(const QStringList& arguments);
 
 // What the user chose in the window before (settings).
