@@ -84,8 +84,9 @@ TEST_F(SearchEdgesTest, AnotherDataFolderClearsTheOldFoldersRows) {
   MakeRoles();
   TranslationService service(TranslationService::Answers::AtOnce);
   ShowAndOpenSearch();
-  Search(QStringLiteral("n:alpha1"), 8);
-  // Another folder whose roles hold nothing the query finds.
+  // Beta's rows: the second role, which the other folder does not have.
+  Search(QStringLiteral("n:beta1"), 8);
+  // Another folder whose one role holds nothing the query finds.
   testsupport::TempFolder other;
   std::filesystem::create_directories(other.path() / "Configuration" / "Gamma");
   browser->OpenData(DataBeside(LocalText(other.path().string())));
