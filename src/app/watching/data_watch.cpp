@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <system_error>
 #include <QFileSystemWatcher>
-#include <QGuiApplication>
+#include <QEvent>
+#include <QWidget>
 #include <QSet>
 #include <QTimer>
 #include <utility>
@@ -103,9 +104,15 @@ DataWatch::DataWatch(BackgroundWork& work, QObject* parent)
   connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &DataWatch::Changed);
   connect(watcher_, &QFileSystemWatcher::fileChanged, this, &DataWatch::Changed);
   // Unwatched data is looked at when the user comes back to the window.
-  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive && enabled_ && !systemWatches_) CheckNow();
-  });
+  if (auto* widget = qobject_cast<QWidget*>(parent)) widget->window()->installEventFilter(this);
+}
+
+bool DataWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    if (enabled_ && !systemWatches_) CheckNow();
+    emit windowActivated();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 DataWatch::~DataWatch() { looks_.Supersede(); }
