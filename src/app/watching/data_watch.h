@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <map>
@@ -127,6 +128,9 @@ class DataWatch : public QObject {
   bool present_ = true;
   bool seen_ = false;
   std::optional<CardMarks> marks_;
+  // The role folder and its card files of the last look, as the watcher names them.
+  QString roleNative_;
+  QStringList cardFiles_;
   bool rolesDirty_ = false;
   bool cardsDirty_ = false;
   bool looking_ = false;
