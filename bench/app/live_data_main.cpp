@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -203,7 +204,11 @@ BurstFigures Burst(bench::OpenWindow& open, cb::DataWatch& watch, const fs::path
 struct IndexFigures {
   std::size_t textBytes = 0, heapBytes = 0, heldBytes = 0;
   double seconds = 0;
+  std::vector<std::pair<std::string, double>> queryMs;  // median of a few searches each
 };
+
+// Words of the sample's cards and their stored translations, and one found nowhere.
+const char* const kQueries[] = {"card", "damage", "随从", "伤害", "zyxwvu"};
 
 // The index as the search bar builds it, role after role, over the set's
 // roles in listing order.
@@ -227,6 +232,16 @@ IndexFigures IndexMemory(const fs::path& set) {
   figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   figures.heapBytes = mallinfo2().uordblks - before;
   figures.heldBytes = index->HeldBytes();
+  for (const char* query : kQueries) {
+    std::vector<double> ms;
+    for (int i = 0; i < 9; ++i) {
+      const auto begun = Clock::now();
+      const auto found = index->Find(cb::LocalText(query));
+      ms.push_back(MsBetween(begun, Clock::now()));
+      if (found.rows.empty() && std::string_view(query) != "zyxwvu") std::fprintf(stderr, "nothing found for %s\n", query);
+    }
+    figures.queryMs.emplace_back(query, bench::Median(ms));
+  }
   return figures;
 }
 
@@ -281,5 +296,8 @@ int main(int argc, char** argv) {
               "descriptions, %.2fx (goal <= 2x), built in %.2f s: %s\n",
               kRoles, index.heapBytes, index.heldBytes, index.textBytes, ratio, index.seconds,
               bench::Verdict(ratio <= 2));
+  std::printf("   searches over it (median of 9):");
+  for (const auto& [query, ms] : index.queryMs) std::printf(" \"%s\" %.2f ms", query.c_str(), ms);
+  std::printf("\n");
   return 0;
 }
