@@ -264,19 +264,19 @@ std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& con
                                  }));
   if (beforeWaiting) beforeWaiting(folders);
   auto* pictures = new RolePictures(roleList, folders, iconFit, work, run, number, store);
-  for (int k = 0; k < count; ++k) {
+  std::vector<Text> titles;
+  titles.reserve(folders.size());
+  for (const Text& folder : folders) titles.push_back(PathTitle(folder));
+  platform::InsertTitledItems_IcoListboxEx(roleList, -1, titles);
+  for (int k = 0; k < count && k < kPicturesBeforeShowing; ++k) {
     const Text& folder = folders[static_cast<std::size_t>(k)];
-    platform::Picture picture;
-    if (k < kPicturesBeforeShowing) {
-      QFuture<Read>& future = first[static_cast<std::size_t>(k)];
-      future.waitForFinished();
-      Read read = future.resultCount() > 0 ? future.takeResult()
-                                           : Read(LoadRolePicture(folder, iconFit, store), StampOf(folder));
-      picture = std::move(read.first);
-      pictures->MarkShown(k, read.second);
-    }
-    platform::InsertItem_IcoListboxEx(roleList, -1, 1, picture, PathTitle(folder));
-    platform::DestroyImageEx(picture);
+    QFuture<Read>& future = first[static_cast<std::size_t>(k)];
+    future.waitForFinished();
+    Read read = future.resultCount() > 0 ? future.takeResult()
+                                         : Read(LoadRolePicture(folder, iconFit, store), StampOf(folder));
+    platform::SetItemPicture_IcoListboxEx(roleList, k, read.first);
+    platform::DestroyImageEx(read.first);
+    pictures->MarkShown(k, read.second);
   }
   roleList->setCurrentItem(0);
   pictures->Schedule();
