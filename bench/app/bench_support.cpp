@@ -19,6 +19,8 @@
 #include <cstdint>
 
 #include "app/shell/start_options.h"
+#include "files/subfolders.h"
+#include "platform/sys/native_path.h"
 #include "platform/codepage/codepage.h"
 #include "testing/child_process.h"
 #include "testing/fake_translation_service.h"
@@ -283,6 +285,45 @@ bool MakeRoles(const fs::path& folder, int count) {
   fs::remove_all(folder / "Configuration", error);
   fs::rename(made, folder / "Configuration", error);
   return !error;
+}
+
+fs::path CachedRoleSet(int count) {
+  const fs::path set = CacheFolder() / ("roles-" + std::to_string(count));
+  const fs::path done = set / "complete";
+  std::error_code error;
+  if (fs::exists(done, error)) return set;
+  const fs::path partial = set.string() + ".part" + std::to_string(getpid());
+  fs::remove_all(partial, error);
+  fs::remove_all(set, error);
+  const bool made = fs::create_directories(partial, error) && MakeSampleRunFolder(partial, true) &&
+                    MakeRoles(partial, count) && WriteFileAtomically(partial / "complete", std::to_string(count));
+  if (made) fs::rename(partial, set, error);
+  if (!made || error) {
+    fs::remove_all(partial, error);
+    return {};
+  }
+  return set;
+}
+
+fs::path LinkRoleSet(const fs::path& set, const fs::path& folder) {
+  std::error_code error;
+  TextList names;
+  ListSubfolders(LocalText((set / "Configuration").string()), names);
+  if (names.empty()) return {};
+  fs::create_directories(folder / "Configuration", error);
+  for (const auto& entry : fs::directory_iterator(set, error))
+    if (entry.is_regular_file() && entry.path().extension() == ".jpg")
+      fs::copy_file(entry.path(), folder / entry.path().filename(), fs::copy_options::overwrite_existing, error);
+  if (error) return {};
+  const std::vector<Text>& listed = names.items();
+  const std::string firstName = platform::NativePath(listed.front().view());
+  const fs::path first = folder / "Configuration" / firstName;
+  fs::copy(set / "Configuration" / firstName, first, error);
+  for (std::size_t k = 1; k < listed.size() && !error; ++k) {
+    const std::string name = platform::NativePath(listed[k].view());
+    fs::create_directory_symlink(set / "Configuration" / name, folder / "Configuration" / name, error);
+  }
+  return error ? fs::path() : first;
 }
 
 bool MakeSampleRunFolder(const std::filesystem::path& folder, bool storedTranslations) {

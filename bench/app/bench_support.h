@@ -60,6 +60,18 @@ bool MakeTranslationsPending(const std::filesystem::path& folder, const std::vec
 // numbered name, with its own role picture.
 bool MakeRoles(const std::filesystem::path& folder, int count);
 
+// A run folder of `count` roles (the sample with stored translations, then
+// MakeRoles), made once and kept in the cache folder under the temporary
+// directory; later runs reuse it, so whoever uses it changes nothing in it.
+// Empty when it cannot be made.
+std::filesystem::path CachedRoleSet(int count);
+
+// A run folder of its own beside a cached role set: the frame picture and
+// a Configuration of links to the set's roles, except the role first in the
+// program's listing order, which is a copy of its own files that may be
+// changed. Returns that role's folder, empty when it cannot be made.
+std::filesystem::path LinkRoleSet(const std::filesystem::path& set, const std::filesystem::path& folder);
+
 // A temporary folder removed with its content.
 using ScratchFolder = testsupport::TempFolder;
 

@@ -2,9 +2,13 @@
 // shipped card-browser does not have it. Installed when the application
 // object is made; watches CardList's viewport once it holds cards. Also
 // notes where start-up time goes ("stage <name> <ns>" lines): loading and
-// static set-up, the application object, the window's first show.
+// static set-up, the application object, the window's first show. With
+// CB_BENCH_END_AT_FIRST_PAINT=1 in its environment it ends at once after the
+// first painted card: its peak memory is then what the start took, before
+// the search index is read.
 #include <QAbstractItemView>
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench/app/first_paint_probe.h"
 
@@ -40,6 +44,8 @@ void InstallCardPaintProbe() {
     auto* list = qobject_cast<QAbstractItemView*>(widget->parentWidget());
     return list && list->objectName() == QLatin1String("CardList") && list->viewport() == widget &&
            list->model() && list->model()->rowCount() > 0;
+  }, [] {
+    if (std::getenv("CB_BENCH_END_AT_FIRST_PAINT")) std::_Exit(0);
   });
 }
 

@@ -16,9 +16,10 @@ namespace cb::bench {
 
 class FirstPaintProbe : public QObject {
  public:
-  // isCardView tells the widget that shows the cards (once it has some).
-  explicit FirstPaintProbe(std::function<bool(QWidget*)> isCardView)
-      : QObject(QCoreApplication::instance()), isCardView_(std::move(isCardView)) {
+  // isCardView tells the widget that shows the cards (once it has some);
+  // `painted`, when given, runs once the time is out.
+  explicit FirstPaintProbe(std::function<bool(QWidget*)> isCardView, std::function<void()> painted = {})
+      : QObject(QCoreApplication::instance()), isCardView_(std::move(isCardView)), painted_(std::move(painted)) {
     QCoreApplication::instance()->installEventFilter(this);
   }
 
@@ -32,11 +33,13 @@ class FirstPaintProbe : public QObject {
     done_ = true;
     std::printf("first-card-paint %lld\n", MonotonicNs());
     std::fflush(stdout);
+    if (painted_) painted_();
     return true;
   }
 
  private:
   std::function<bool(QWidget*)> isCardView_;
+  std::function<void()> painted_;
   bool inside_ = false;
   bool done_ = false;
 };

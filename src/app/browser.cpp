@@ -113,9 +113,18 @@ Browser::Browser(Options options)
   connect(watch_, &DataWatch::rolesChanged, this, &Browser::RolesChanged);
   connect(watch_, &DataWatch::cardsChanged, this, &Browser::CardsChanged);
   connect(watch_, &DataWatch::presenceChanged, this, [this] { ShowHintWhenEmpty(); });
-  connect(watch_, &DataWatch::cannotWatch, this, [this] {
-    window_->frameComponent()->setStatusText(QStringLiteral("无法监视数据文件夹的变化：按 F5 刷新"));
-  });
+  // Nothing watches the roles not shown: the pictures of those in view are
+  // looked at after every look and whenever the user comes back.
+  connect(watch_, &DataWatch::looked, this, [this] { LookAgainAtRolePictures(window_->roleList()); });
+  connect(watch_, &DataWatch::windowActivated, this, [this] { LookAgainAtRolePictures(window_->roleList()); });
+  // The caption band says it while the cards' progress has nothing to say.
+  const auto sayNotWatching = [this] {
+    platform::WindowEx* band = window_->frameComponent();
+    if (watch_->enabled() && !watch_->systemWatches() && band->statusText().isEmpty())
+      band->setStatusText(QStringLiteral("无法监视数据文件夹的变化：按 F5 刷新"));
+  };
+  connect(watch_, &DataWatch::cannotWatch, this, sayNotWatching);
+  connect(cards_, &CardPanel::progressChanged, this, sayNotWatching);
   // The program's own writes are not outside changes: the watched files (the
   // shown role's cards) among them are expected as they now read.
   connect(keeping_, &Keeping::ownFilesWritten, this, [this](const QStringList& written) {

@@ -110,7 +110,9 @@ Text FindFile(const Text& pattern, std::optional<int> mask, FileSearch& search) 
   }
   if (!search.state_) return {};
 
-  while (auto entry = search.state_->reader.Next()) {
+  // Told apart by the folder bit alone: the file system is not asked for the rest.
+  const bool folderBitOnly = !mask || (static_cast<std::uint32_t>(*mask) & 0x37u) == platform::kFileFolder;
+  while (auto entry = search.state_->reader.Next(folderBitOnly ? platform::kFileFolder : ~std::uint32_t{0})) {
     if (NameMatches(search.state_->namePattern, entry->name) && Accepted(entry->attributes, mask)) {
       return Text(std::move(entry->name));
     }

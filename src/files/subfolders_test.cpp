@@ -48,6 +48,17 @@ TEST_F(ListSubfoldersTest, OnlyFoldersWithoutLeadingDot) {
   EXPECT_EQ(Sorted(list), (std::vector<Text>{"a", "b.role", "c", LocalText("张三")}));
 }
 
+// A role folder may be a link: a link to a folder is one, links to a file
+// or to nothing are not.
+TEST_F(ListSubfoldersTest, LinksCountByWhatTheyLinkTo) {
+  fs::create_directory_symlink(root_ / "a", root_ / "linked-role");
+  fs::create_symlink(root_ / "file.txt", root_ / "linked-file");
+  fs::create_symlink(root_ / "nowhere", root_ / "dangling");
+  TextList list;
+  EXPECT_EQ(ListSubfolders(folder_, list), 5);
+  EXPECT_EQ(Sorted(list), (std::vector<Text>{"a", "b.role", "c", "linked-role", LocalText("张三")}));
+}
+
 TEST_F(ListSubfoldersTest, FullPathsWithOrWithoutTrailingSeparator) {
   TextList plain;
   TextList trailing;

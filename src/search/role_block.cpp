@@ -1,5 +1,6 @@
 #include "search/role_block.h"
 
+#include <bit>
 #include <optional>
 
 #include "search/fold.h"
@@ -77,11 +78,13 @@ RoleBlock::RoleBlock(const Text& title, const CardReader& read) {
     for (std::string_view text : CardFields(card).texts) size += HeldSize(text);
   }
   bytes_.reserve(size);
-  const auto append = [this](int f, std::string_view text) {
+  std::vector<std::uint32_t> marks;
+  marks.reserve(2 * kFields + 1);
+  const auto append = [&](int f, std::string_view text) {
     const auto [at, folded] = AppendFolded(bytes_, text);
-    const std::size_t foldedSize = bytes_.size() - folded;
-    spans_[f] = Span{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size()),
-                     static_cast<std::uint32_t>(folded), static_cast<std::uint32_t>(foldedSize)};
+    marks.push_back(static_cast<std::uint32_t>(at));
+    marks.push_back(static_cast<std::uint32_t>(folded));
+    if (folded == at) selfFolded_ |= std::uint64_t{1} << f;
   };
   append(0, title.view());
   for (int c = 1; c <= kCardsPerRole; ++c) {
@@ -90,17 +93,47 @@ RoleBlock::RoleBlock(const Text& title, const CardReader& read) {
     for (int k = 0; k < 3; ++k) append(1 + (c - 1) * 3 + k, fields.texts[k]);
     if (fields.stored) stored_ = static_cast<std::uint16_t>(stored_ | 1u << (c - 1));
   }
+  marks.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  if (bytes_.size() <= 0xFFFF) {
+    narrow_.assign(marks.begin(), marks.end());
+  } else {
+    wide_ = std::move(marks);
+  }
   for (int c = 1; c <= kCardsPerRole; ++c) {
-    pairs_[c - 1].Add(Card(c, CardField::kName).folded);
-    pairs_[c - 1].Add(Card(c, CardField::kSource).folded);
-    pairs_[c - 1].Add(Card(c, CardField::kStoredTranslation).folded);
+    std::size_t folded = 0;
+    for (CardField field : {CardField::kName, CardField::kSource, CardField::kStoredTranslation})
+      folded += Card(c, field).folded.size();
+    if (folded > kShortCard) paired_ = static_cast<std::uint16_t>(paired_ | 1u << (c - 1));
+  }
+  pairs_.resize(static_cast<std::size_t>(std::popcount(paired_)));
+  for (int c = 1, at = 0; c <= kCardsPerRole; ++c) {
+    if ((paired_ >> (c - 1) & 1u) == 0) continue;
+    PairSet& pairs = pairs_[static_cast<std::size_t>(at++)];
+    for (CardField field : {CardField::kName, CardField::kSource, CardField::kStoredTranslation})
+      pairs.Add(Card(c, field).folded);
   }
 }
 
+const PairSet& RoleBlock::CardPairs(int number) const {
+  static const PairSet every = [] {
+    PairSet all;
+    all.bits.fill(~std::uint64_t{0});
+    return all;
+  }();
+  const unsigned bit = 1u << (number - 1);
+  if ((paired_ & bit) == 0) return every;
+  return pairs_[static_cast<std::size_t>(std::popcount(static_cast<unsigned>(paired_ & (bit - 1))))];
+}
+
 FieldView RoleBlock::View(int field) const {
-  const Span& span = spans_[field];
   const std::string_view all = bytes_;
-  return {all.substr(span.text, span.textSize), all.substr(span.folded, span.foldedSize)};
+  if (narrow_.empty() && wide_.empty()) return {};
+  const std::size_t start = Mark(2 * field), split = Mark(2 * field + 1), end = Mark(2 * field + 2);
+  if ((selfFolded_ >> field & 1u) != 0) {
+    const std::string_view text = all.substr(start, end - start);
+    return {text, text};
+  }
+  return {all.substr(start, split - start), all.substr(split, end - split)};
 }
 
 }  // namespace cb::search

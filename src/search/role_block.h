@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/types.h"
 
@@ -83,24 +84,37 @@ class RoleBlock {
   // stored translation (which may be empty), as the card panel splits it.
   bool HasStoredTranslation(int number) const { return (stored_ >> (number - 1) & 1u) != 0; }
 
-  // The byte pairs of the card's folded name, source and stored translation.
-  const PairSet& CardPairs(int number) const { return pairs_[number - 1]; }
+  // The byte pairs of the card's folded name, source and stored translation;
+  // every pair for a card whose texts are short (reading them costs no more
+  // than the set would).
+  const PairSet& CardPairs(int number) const;
 
   // Memory held by the block, its own size included.
-  std::size_t HeldBytes() const { return sizeof *this + bytes_.capacity(); }
+  std::size_t HeldBytes() const {
+    return sizeof *this + bytes_.capacity() + narrow_.capacity() * sizeof(std::uint16_t) +
+           wide_.capacity() * sizeof(std::uint32_t) + pairs_.capacity() * sizeof(PairSet);
+  }
+
+  // Cards whose texts fold to at most this many bytes keep no pair set.
+  static constexpr std::size_t kShortCard = 160;
 
  private:
-  struct Span {
-    std::uint32_t text = 0, textSize = 0, folded = 0, foldedSize = 0;
-  };
   static constexpr int kFields = 1 + kCardsPerRole * 3;
 
   FieldView View(int field) const;
+  std::size_t Mark(int k) const { return narrow_.empty() ? wide_[static_cast<std::size_t>(k)] : narrow_[static_cast<std::size_t>(k)]; }
 
+  // Field f's text starts at mark 2f; its folded form, unless the text folds
+  // to itself, at mark 2f + 1; the next field at mark 2f + 2. Marks are 16
+  // bits wide while the block is under 64 KB, so that a role of short texts
+  // takes little more than its texts.
   std::string bytes_;
-  std::array<Span, kFields> spans_{};
-  std::array<PairSet, kCardsPerRole> pairs_{};
-  std::uint16_t stored_ = 0;  // bit n - 1: card n has a stored translation
+  std::vector<std::uint16_t> narrow_;
+  std::vector<std::uint32_t> wide_;
+  std::uint64_t selfFolded_ = 0;  // bit f: field f folds to itself
+  std::vector<PairSet> pairs_;    // of the cards in `paired_`, in card order
+  std::uint16_t paired_ = 0;      // bit n - 1: card n has a pair set
+  std::uint16_t stored_ = 0;      // bit n - 1: card n has a stored translation
 };
 
 }  // namespace cb::search

@@ -419,5 +419,48 @@ TEST(RoleBlockFromReader, ACardThatGrewBetweenTheTwoReadingsIsKeptWhole) {
   EXPECT_EQ(block.Card(16, CardField::kStoredTranslation).text, "");
 }
 
+struct BlockSizeCase {
+  const char* what;
+  std::size_t filler;  // bytes before each description's own word
+};
+
+// Short and long cards, and a block past 64 KB: each field reads back as
+// given, and a card's own word finds that card and no other.
+TEST(RoleBlockSizes, FieldsReadBackAndWordsFindTheirCards) {
+  const std::vector<BlockSizeCase> cases = {
+      {"short cards", 8},
+      {"long cards", 400},
+      {"a block past 64 KB", 5000},
+  };
+  for (const BlockSizeCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    RoleCards cards;
+    for (int n = 1; n <= kCardsPerRole; ++n) {
+      const std::string number = std::to_string(n);
+      cards[static_cast<std::size_t>(n - 1)] = {
+          Text("Name" + number),
+          Text(std::string(test.filler, 'Q') + " Word" + number + "x#FUGE#" + LocalText("译文" + number).bytes())};
+    }
+    SearchIndex index;
+    index.SetRole(0, RoleBlock(Text("Title"), cards));
+    const RoleBlock block(Text("Title"), cards);
+    EXPECT_EQ(block.Title().text, "Title");
+    EXPECT_EQ(block.Title().folded, "title");
+    for (int n = 1; n <= kCardsPerRole; ++n) {
+      const std::string number = std::to_string(n);
+      EXPECT_EQ(block.Card(n, CardField::kName).text, "Name" + number);
+      EXPECT_EQ(block.Card(n, CardField::kName).folded, "name" + number);
+      EXPECT_EQ(block.Card(n, CardField::kSource).text, std::string(test.filler, 'Q') + " Word" + number + "x");
+      EXPECT_EQ(block.Card(n, CardField::kSource).folded, std::string(test.filler, 'q') + " word" + number + "x");
+      EXPECT_EQ(block.Card(n, CardField::kStoredTranslation).text, LocalText("译文" + number).bytes());
+      EXPECT_TRUE(block.HasStoredTranslation(n));
+      const std::vector<SearchRow> rows = index.Search(Text("word" + number + "x"));
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_EQ(rows[0].card, n);
+    }
+    EXPECT_TRUE(index.Search(Text("zyxwvu")).empty());
+  }
+}
+
 }  // namespace
 }  // namespace cb::search

@@ -258,6 +258,10 @@ void CardSearch::Follow(const std::vector<Text>& roleFolders, const std::vector<
     Reset(roleFolders);
     return;
   }
+  if (indexed_ == total_ && roleFolders == folders_) {
+    ReadAgain(changed);
+    return;
+  }
   builds_.Next();
   std::unordered_map<std::string_view, int> oldIndex;
   oldIndex.reserve(folders_.size());
@@ -285,6 +289,28 @@ void CardSearch::Follow(const std::vector<Text>& roleFolders, const std::vector<
   readBefore_ = total_ - static_cast<int>(roles->size());
   indexed_ = readBefore_;
   TitlesOf(*roles);
+  if (model_) model_->ForgetIcons();
+  ShowProgress();
+  ReadRoles(std::move(roles));
+  if (field_ && !field_->text().isEmpty()) Search();
+}
+
+// Every role read and none added, gone or moved: the changed roles are read
+// again into the index as it is, at a cost that does not grow with the
+// roles the data set has.
+void CardSearch::ReadAgain(const std::vector<Text>& changed) {
+  builds_.Next();
+  auto roles = std::make_shared<std::vector<RoleToRead>>();
+  for (const Text& folder : changed) {
+    const Text title = PathTitle(folder);
+    const auto found = roleByTitle_.find(title.bytes());
+    if (found == roleByTitle_.end()) continue;
+    read_[static_cast<std::size_t>(found->second)] = false;
+    roles->push_back({folder, title, found->second});
+  }
+  if (roles->empty()) return;
+  readBefore_ = total_ - static_cast<int>(roles->size());
+  indexed_ = readBefore_;
   if (model_) model_->ForgetIcons();
   ShowProgress();
   ReadRoles(std::move(roles));

@@ -136,6 +136,7 @@ class CardSearch : public QWidget {
                             std::function<void(int end)> indexed);
   void RolesIndexed(std::uint64_t build, const std::vector<RoleToRead>& roles, int count);
   void ReadRoles(std::shared_ptr<const std::vector<RoleToRead>> roles);
+  void ReadAgain(const std::vector<Text>& changed);
   void TitlesOf(std::vector<RoleToRead>& roles);
   // `texts`: those of the first rows, made with them (titles left out).
   void ShowFound(std::uint64_t query, search::SearchResult found, std::vector<SearchResults::Texts> texts);

@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "files/path_join.h"
 #include "files/path_title.h"
 #include "files/subfolders.h"
+#include "platform/sys/native_path.h"
 #include "platform/ui/picture.h"
 
 namespace cb {
@@ -27,9 +31,29 @@ namespace {
 constexpr int kPicturesBeforeShowing = 64;
 const char* const kRolePicturesName = "rolePictures";
 
+Text RolePicturePath(const Text& folder) { return PathJoin(folder, TextConcat(PathTitle(folder), ".jpg")); }
+
+// What tells a role picture replaced: its size and time of change; zero
+// size and time for none.
+struct PictureStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type changed{};
+  friend bool operator==(const PictureStamp&, const PictureStamp&) = default;
+};
+
+PictureStamp StampOf(const Text& folder) {
+  const std::filesystem::path path = platform::NativePath(RolePicturePath(folder).view());
+  std::error_code error;
+  PictureStamp stamp;
+  stamp.changed = std::filesystem::last_write_time(path, error);
+  if (error) return {};
+  stamp.size = std::filesystem::file_size(path, error);
+  return error ? PictureStamp{} : stamp;
+}
+
 platform::Picture LoadRolePicture(const Text& folder, const platform::PictureFit& iconFit,
                                   CardPictureStore* store) {
-  const Text path = PathJoin(folder, TextConcat(PathTitle(folder), ".jpg"));
+  const Text path = RolePicturePath(folder);
   const auto make = [&](const platform::PictureData& data) { return platform::LoadImageEx(data, iconFit); };
   return store ? store->GetFile(path, iconFit, make) : CardPictureStore::MakeFromFile(path, make);
 }
@@ -52,6 +76,7 @@ class RolePictures : public QObject {
         number_(number),
         store_(store),
         state_(folders_.size(), State::None),
+        stamps_(folders_.size()),
         keep_(std::make_shared<Window>()) {
     setObjectName(QString::fromLatin1(kRolePicturesName));
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &RolePictures::Schedule);
@@ -59,7 +84,42 @@ class RolePictures : public QObject {
     viewport_->installEventFilter(this);
   }
 
-  void MarkShown(int row) { state_[static_cast<std::size_t>(row)] = State::Shown; }
+  void MarkShown(int row, PictureStamp stamp) {
+    state_[static_cast<std::size_t>(row)] = State::Shown;
+    stamps_[static_cast<std::size_t>(row)] = stamp;
+  }
+  PictureStamp StampAt(int row) const { return stamps_[static_cast<std::size_t>(row)]; }
+
+  // The pictures of the rows in view whose files changed since they were
+  // read are read again; other rows cost nothing.
+  void LookAgain() {
+    if (!run_.IsCurrent(number_)) return;
+    const auto [first, last] = RowsInView();
+    struct Row {
+      int row;
+      Text folder;
+      PictureStamp stamp;
+    };
+    std::vector<Row> rows;
+    for (int row = first; row <= last; ++row)
+      if (IsShown(row)) rows.push_back({row, folders_[static_cast<std::size_t>(row)], StampAt(row)});
+    if (rows.empty()) return;
+    work_.Run(WorkLane::Decode, kNormalPriority,
+              [this, owner = GuardOf(this), rows = std::move(rows), fit = fit_, store = store_, &work = work_,
+               run = run_, number = number_] {
+                for (const auto& [row, folder, stamp] : rows) {
+                  if (!run.IsCurrent(number)) return;
+                  const PictureStamp now = StampOf(folder);
+                  if (now == stamp) continue;
+                  platform::Picture picture = LoadRolePicture(folder, fit, store);
+                  work.Post(owner, [this, row = row, now, number, run, picture = std::move(picture)] {
+                    if (!run.IsCurrent(number) || !IsShown(row)) return;
+                    platform::SetItemPicture_IcoListboxEx(list_, row, picture);
+                    stamps_[static_cast<std::size_t>(row)] = now;
+                  });
+                }
+              });
+  }
   bool IsShown(int row) const { return state_[static_cast<std::size_t>(row)] == State::Shown; }
 
   void Schedule() {
@@ -141,16 +201,17 @@ class RolePictures : public QObject {
                store = store_, keep = keep_, &work = work_, run = run_, number = number_] {
                 if (!run.IsCurrent(number)) return;
                 // Scrolled far away before its turn: not decoded.
-                platform::Picture picture =
-                    keep->Holds(row) ? LoadRolePicture(folder, fit, store) : platform::Picture();
+                const bool wanted = keep->Holds(row);
+                const PictureStamp stamp = wanted ? StampOf(folder) : PictureStamp{};
+                platform::Picture picture = wanted ? LoadRolePicture(folder, fit, store) : platform::Picture();
                 // Shown only while this fill is current and its pictures live.
-                work.Post(owner, [this, row, number, run, picture = std::move(picture)] {
-                  if (run.IsCurrent(number)) Arrived(row, picture);
+                work.Post(owner, [this, row, number, run, stamp, picture = std::move(picture)] {
+                  if (run.IsCurrent(number)) Arrived(row, picture, stamp);
                 });
               });
   }
 
-  void Arrived(int row, const platform::Picture& picture) {
+  void Arrived(int row, const platform::Picture& picture, PictureStamp stamp) {
     State& state = state_[static_cast<std::size_t>(row)];
     if (state != State::Asked) return;
     if (!keep_->Holds(row)) {
@@ -159,6 +220,7 @@ class RolePictures : public QObject {
     }
     platform::SetItemPicture_IcoListboxEx(list_, row, picture);
     state = State::Shown;
+    stamps_[static_cast<std::size_t>(row)] = stamp;
   }
 
   platform::IcoListboxEx* list_;
@@ -170,6 +232,7 @@ class RolePictures : public QObject {
   const std::uint64_t number_;
   CardPictureStore* store_;
   std::vector<State> state_;
+  std::vector<PictureStamp> stamps_;  // of the pictures shown, as read
   std::shared_ptr<Window> keep_;
   bool scheduled_ = false;
 };
@@ -191,25 +254,29 @@ std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& con
   // no larger than the icon they are shown as, and are in place when the
   // window first shows; the rest follow the view (RolePictures). The items
   // go in here, in listing order.
-  std::vector<QFuture<platform::Picture>> first;
+  using Read = std::pair<platform::Picture, PictureStamp>;
+  std::vector<QFuture<Read>> first;
   for (int k = 0; k < count && k < kPicturesBeforeShowing; ++k)
     first.push_back(work.Compute(WorkLane::Decode, kVisiblePriority,
                                  [folder = folders[static_cast<std::size_t>(k)], iconFit, store] {
-                                   return LoadRolePicture(folder, iconFit, store);
+                                   const PictureStamp stamp = StampOf(folder);
+                                   return Read(LoadRolePicture(folder, iconFit, store), stamp);
                                  }));
   if (beforeWaiting) beforeWaiting(folders);
   auto* pictures = new RolePictures(roleList, folders, iconFit, work, run, number, store);
-  for (int k = 0; k < count; ++k) {
+  std::vector<Text> titles;
+  titles.reserve(folders.size());
+  for (const Text& folder : folders) titles.push_back(PathTitle(folder));
+  platform::InsertTitledItems_IcoListboxEx(roleList, -1, titles);
+  for (int k = 0; k < count && k < kPicturesBeforeShowing; ++k) {
     const Text& folder = folders[static_cast<std::size_t>(k)];
-    platform::Picture picture;
-    if (k < kPicturesBeforeShowing) {
-      QFuture<platform::Picture>& future = first[static_cast<std::size_t>(k)];
-      future.waitForFinished();
-      picture = future.resultCount() > 0 ? future.takeResult() : LoadRolePicture(folder, iconFit, store);
-      pictures->MarkShown(k);
-    }
-    platform::InsertItem_IcoListboxEx(roleList, -1, 1, picture, PathTitle(folder));
-    platform::DestroyImageEx(picture);
+    QFuture<Read>& future = first[static_cast<std::size_t>(k)];
+    future.waitForFinished();
+    Read read = future.resultCount() > 0 ? future.takeResult()
+                                         : Read(LoadRolePicture(folder, iconFit, store), StampOf(folder));
+    platform::SetItemPicture_IcoListboxEx(roleList, k, read.first);
+    platform::DestroyImageEx(read.first);
+    pictures->MarkShown(k, read.second);
   }
   roleList->setCurrentItem(0);
   pictures->Schedule();
@@ -246,7 +313,7 @@ RoleListUpdate UpdateRoleList(platform::IcoListboxEx* roleList, const std::vecto
   };
   chooseAfterGone();
   auto* old = roleList->findChild<RolePictures*>(QString::fromLatin1(kRolePicturesName), Qt::FindDirectChildrenOnly);
-  std::vector<bool> shown(folders.size(), false);
+  std::vector<std::optional<PictureStamp>> shown(folders.size());
   std::unordered_map<std::string_view, bool> kept;
   if (!inOrder) {
     platform::DeleteItem_IcoListboxEx(roleList, -1, 1);
@@ -260,7 +327,7 @@ RoleListUpdate UpdateRoleList(platform::IcoListboxEx* roleList, const std::vecto
         platform::DeleteItem_IcoListboxEx(roleList, k, 1);
       } else {
         kept.emplace(folder.view(), true);
-        shown[static_cast<std::size_t>(found->second)] = old && old->IsShown(k);
+        if (old && old->IsShown(k)) shown[static_cast<std::size_t>(found->second)] = old->StampAt(k);
       }
     }
   }
@@ -270,10 +337,16 @@ RoleListUpdate UpdateRoleList(platform::IcoListboxEx* roleList, const std::vecto
   delete old;
   auto* pictures = new RolePictures(roleList, folders, roleList->iconFit(), work, run, run.Next(), store);
   for (std::size_t k = 0; k < folders.size(); ++k)
-    if (shown[k]) pictures->MarkShown(static_cast<int>(k));
+    if (shown[k]) pictures->MarkShown(static_cast<int>(k), *shown[k]);
   pictures->Schedule();
   if (!update.currentGone && !currentFolder.empty()) roleList->setCurrentItem(newRow.at(currentFolder.view()));
   return update;
+}
+
+void LookAgainAtRolePictures(platform::IcoListboxEx* roleList) {
+  if (auto* pictures = roleList->findChild<RolePictures*>(QString::fromLatin1(kRolePicturesName),
+                                                          Qt::FindDirectChildrenOnly))
+    pictures->LookAgain();
 }
 
 }  // namespace cb

@@ -44,4 +44,10 @@ RoleListUpdate UpdateRoleList(platform::IcoListboxEx* roleList, const std::vecto
                               const std::vector<Text>& folders, BackgroundWork& work, WorkRun& run,
                               CardPictureStore* store = nullptr);
 
+// Reads again the pictures of the rows in view whose files were replaced
+// since they were read (their size or time of change differs), in the
+// background; rows out of view cost nothing. For changes nobody watches: a
+// role's own picture replaced while another role is shown.
+void LookAgainAtRolePictures(platform::IcoListboxEx* roleList);
+
 }  // namespace cb

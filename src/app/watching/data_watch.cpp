@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <system_error>
 #include <QFileSystemWatcher>
-#include <QGuiApplication>
+#include <QEvent>
+#include <QWidget>
 #include <QSet>
 #include <QTimer>
 #include <utility>
@@ -88,6 +89,7 @@ struct DataWatch::Look {
   std::vector<Text> folders;
   Text roleFolder;
   std::optional<CardMarks> marks;
+  QStringList cardFiles;  // the card files there, as the watcher names them
 };
 
 DataWatch::DataWatch(BackgroundWork& work, QObject* parent)
@@ -103,9 +105,15 @@ DataWatch::DataWatch(BackgroundWork& work, QObject* parent)
   connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &DataWatch::Changed);
   connect(watcher_, &QFileSystemWatcher::fileChanged, this, &DataWatch::Changed);
   // Unwatched data is looked at when the user comes back to the window.
-  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive && enabled_ && !systemWatches_) CheckNow();
-  });
+  if (auto* widget = qobject_cast<QWidget*>(parent)) widget->window()->installEventFilter(this);
+}
+
+bool DataWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) {
+    if (enabled_ && !systemWatches_) CheckNow();
+    emit windowActivated();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 DataWatch::~DataWatch() { looks_.Supersede(); }
@@ -125,6 +133,7 @@ void DataWatch::Follow(const Text& configuration, const std::vector<Text>& roleF
   present_ = IsFolder(configuration);
   seen_ = present_;
   roleFolder_ = Text();
+  roleNative_.clear();
   marks_.reset();
   rolesDirty_ = cardsDirty_ = false;
   Arm();
@@ -133,6 +142,7 @@ void DataWatch::Follow(const Text& configuration, const std::vector<Text>& roleF
 void DataWatch::ShowRole(const Text& roleFolder) {
   if (roleFolder == roleFolder_ && marks_) return;
   roleFolder_ = roleFolder;
+  roleNative_ = roleFolder.empty() ? QString() : NativeOf(roleFolder);
   marks_.reset();
   Arm();
   if (roleFolder_.empty()) return;
@@ -158,7 +168,7 @@ bool DataWatch::busy() const { return looking_ || settle_->isActive() || longest
 
 void DataWatch::Changed(const QString& path) {
   if (!enabled_) return;
-  if (path == NativeOf(roleFolder_) || watcher_->files().contains(path)) {
+  if (path == roleNative_ || watcher_->files().contains(path)) {
     cardsDirty_ = true;
   } else {
     rolesDirty_ = true;
@@ -196,7 +206,12 @@ void DataWatch::StartLook() {
               }
               look.listed = roles || !look.present;
               look.roleFolder = roleFolder;
-              if (cards) look.marks = MarksOf(roleFolder);
+              if (cards) {
+                look.marks = MarksOf(roleFolder);
+                const auto paths = CardPathsOf(roleFolder);
+                for (std::size_t k = 0; k < paths.size(); ++k)
+                  if ((*look.marks)[k].exists) look.cardFiles.push_back(NativeOf(paths[k]));
+              }
               work.Post(owner, [this, number, look = std::move(look)]() mutable { LookTaken(number, std::move(look)); });
             });
 }
@@ -236,9 +251,11 @@ void DataWatch::LookTaken(std::uint64_t number, Look look) {
           return own;
         });
         marks_ = look.marks;
+        cardFiles_ = std::move(look.cardFiles);
         if (!changed.empty()) emit cardsChanged(changed);
       } else {
         marks_ = look.marks;
+        cardFiles_ = std::move(look.cardFiles);
       }
     }
     Arm();
@@ -257,13 +274,9 @@ void DataWatch::Arm() {
     if (!above.empty()) wanted.push_back(NativeOf(above));
     if (IsFolder(configuration_)) wanted.push_back(NativeOf(configuration_));
     if (IsFolder(roleFolder_)) {
-      wanted.push_back(NativeOf(roleFolder_));
+      wanted.push_back(roleNative_);
       // The files too: a file written in place changes no folder.
-      if (marks_) {
-        const auto paths = CardPathsOf(roleFolder_);
-        for (std::size_t k = 0; k < paths.size(); ++k)
-          if ((*marks_)[k].exists) wanted.push_back(NativeOf(paths[k]));
-      }
+      if (marks_) wanted.append(cardFiles_);
     }
   }
   const QSet<QString> wantedSet(wanted.begin(), wanted.end());

@@ -8,12 +8,14 @@
 // after the last event, at most kLongestWait after the first); a look lists
 // the roles and reads the shown role's card files on the background work and
 // tells what differs from the last look. Where the system cannot watch a
-// folder (its watch limit, a network mount) the look is taken when asked
-// (CheckNow: F5, the window regaining focus), and cannotWatch says so once.
+// folder (its watch limit reached) the look is taken when asked (CheckNow:
+// F5) and when the window it belongs to (its parent's) becomes active again,
+// and cannotWatch says so once.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <chrono>
 #include <map>
@@ -49,6 +51,7 @@ class DataWatch : public QObject {
   Q_OBJECT
 
  public:
+  // `parent`: the watch's window, or a widget in it.
   DataWatch(BackgroundWork& work, QObject* parent = nullptr);
   ~DataWatch() override;
 
@@ -97,6 +100,11 @@ class DataWatch : public QObject {
   void cannotWatch();
   // A look was taken and what it found was told.
   void looked();
+  // The window the watch belongs to became active: the user came back to it.
+  void windowActivated();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Look;
@@ -120,6 +128,9 @@ class DataWatch : public QObject {
   bool present_ = true;
   bool seen_ = false;
   std::optional<CardMarks> marks_;
+  // The role folder and its card files of the last look, as the watcher names them.
+  QString roleNative_;
+  QStringList cardFiles_;
   bool rolesDirty_ = false;
   bool cardsDirty_ = false;
   bool looking_ = false;

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "files/subfolders.h"
 #include "platform/ui/qt_text.h"
 #include "testing/browser_test_support.h"
+#include "testing/child_process.h"
 #include "testing/translation_service.h"
 
 namespace cb::apptest {
@@ -258,6 +260,125 @@ TEST_F(DataWatchTest, OffShowsChangesOnlyOnRefresh) {
   window->findChild<QAction*>(QStringLiteral("refreshAction"))->trigger();
   QTRY_COMPARE_WITH_TIMEOUT(window->roleList()->itemCount(), 4, kWait);
   EXPECT_EQ(Shown(), Listed());
+}
+
+struct RolePictureCase {
+  const char* what;
+  bool shownRole;
+  enum { Nothing, Refresh, ComeBack } then;  // what the user does after the change
+};
+
+// A role's own picture replaced: its icon follows, for the role shown at
+// once, for another in view on F5, without reading every role.
+TEST_F(DataWatchTest, ReplacedRolePictureShowsInTheList) {
+  const std::vector<RolePictureCase> cases = {
+      {"role shown", true, RolePictureCase::Nothing},
+      {"another role, F5", false, RolePictureCase::Refresh},
+      {"another role, back to the window", false, RolePictureCase::ComeBack},
+  };
+  MakeRoles();
+  CreateShown();
+  WaitQuiet();
+  const auto green = [&](int row) {
+    const platform::IconItem* item = window->roleList()->item(row);
+    if (!item || !item->picture) return false;
+    const QImage& image = *item->picture;
+    return !image.isNull() && qGreen(image.pixel(image.width() / 2, image.height() / 2)) > 200 &&
+           qRed(image.pixel(image.width() / 2, image.height() / 2)) < 100;
+  };
+  for (const RolePictureCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::string title = test.shownRole ? CurrentTitle() : Shown()[static_cast<std::size_t>(test.then)];
+    const int row = RoleIndex(title);
+    ASSERT_FALSE(green(row));
+    Replace(Role(title) / fs::u8path(title + ".jpg"), JpegOf(Qt::green, 40, 30));
+    if (test.then == RolePictureCase::Refresh) window->findChild<QAction*>(QStringLiteral("refreshAction"))->trigger();
+    if (test.then == RolePictureCase::ComeBack) {
+      QWidget elsewhere;
+      elsewhere.show();
+      elsewhere.activateWindow();
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &elsewhere, kWait);
+      window->activateWindow();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(green(row), kWait);
+    WaitQuiet();
+  }
+}
+
+// The system's limit on inotify watches for this process's user; inside a
+// user namespace of its own, the one set there.
+long WatchLimit() {
+  long limit = -1;
+  std::ifstream("/proc/sys/user/max_inotify_watches") >> limit;
+  return limit;
+}
+
+// Two watches: the folder above the data and Configuration; the shown
+// role's folder and card files are refused.
+constexpr long kReachedLimit = 2;
+constexpr char kNotWatching[] = "无法监视数据文件夹的变化：按 F5 刷新";
+
+// Run by WatchLimitReached in a user namespace whose watch limit it set:
+// the system refuses the shown role's watches as at its real limit.
+TEST_F(DataWatchTest, AtTheWatchLimitLooksOnRefreshAndFocus) {
+  if (WatchLimit() != kReachedLimit) GTEST_SKIP() << "run by WatchLimitReached under a watch limit of its own";
+  MakeRoles();
+  CreateShown();
+  WaitQuiet();
+  const fs::path role = Role(CurrentTitle());
+  EXPECT_FALSE(Watch().systemWatches());
+  EXPECT_EQ(window->frameComponent()->statusText(), QString::fromUtf8(kNotWatching));
+  QSignalSpy said(&Watch(), &DataWatch::cannotWatch);
+
+  Replace(CardFile(role, 4, ".card_description"), "F5.#FUGE#" + LocalText("刷新后").bytes());
+  QTest::qWait(2 * static_cast<int>(kLongestWait.count()));
+  EXPECT_EQ(Element(3, kDescriptionElement), QStringLiteral("抽牌4"));
+  QTest::keyClick(window, Qt::Key_F5);
+  QTRY_COMPARE_WITH_TIMEOUT(Element(3, kDescriptionElement), QStringLiteral("刷新后"), kWait);
+  WaitQuiet();
+
+  // The user goes to another window and comes back.
+  Replace(CardFile(role, 5, ".card_description"), "Back.#FUGE#" + LocalText("回来后").bytes());
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &elsewhere, kWait);
+  QTest::qWait(2 * static_cast<int>(kLongestWait.count()));
+  EXPECT_EQ(Element(4, kDescriptionElement), QStringLiteral("抽牌5"));
+  window->activateWindow();
+  QTRY_COMPARE_WITH_TIMEOUT(Element(4, kDescriptionElement), QStringLiteral("回来后"), kWait);
+  WaitQuiet();
+
+  // Said once: other roles and looks say nothing more, and the words stay.
+  ClickRole(Shown().back());
+  WaitQuiet();
+  ClickRole(0);
+  WaitQuiet();
+  EXPECT_EQ(said.count(), 0);
+  EXPECT_EQ(window->frameComponent()->statusText(), QString::fromUtf8(kNotWatching));
+}
+
+// The watch limit reached for real: this test program runs the case above
+// again in a user namespace of its own (as root or not), whose limit on
+// inotify watches it lowers first.
+TEST(DataWatchLimitTest, WatchLimitReached) {
+  testsupport::TempFolder outputs;
+  const fs::path out = outputs.path() / "stdout", err = outputs.path() / "stderr";
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    testsupport::ChildProcess child("/usr/bin/unshare", testsupport::EnvironmentWith({}), outputs.path(), out, err,
+                                    arguments);
+    const auto exit = child.Wait(std::chrono::seconds(120));
+    return exit ? *exit : child.Kill();
+  };
+  if (!run({"-Ur", "true"}).Clean()) GTEST_SKIP() << "no user namespaces here: " << testsupport::ReadFileBytes(err);
+  const std::string script = "echo " + std::to_string(kReachedLimit) +
+                             " > /proc/sys/user/max_inotify_watches && exec \"$0\" "
+                             "--gtest_filter=DataWatchTest.AtTheWatchLimitLooksOnRefreshAndFocus";
+  const testsupport::ChildExit exit = run({"-Ur", "sh", "-c", script, self.string()});
+  const std::string output = testsupport::ReadFileBytes(out);
+  EXPECT_TRUE(exit.Clean()) << exit.Describe() << "\n" << output << testsupport::ReadFileBytes(err);
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 struct EncodingCase {

@@ -21,6 +21,7 @@ struct ListedName {
   std::string raw;
   std::u16string upcased;
   std::u16string units;
+  unsigned char type = DT_UNKNOWN;  // the listing's kind of entry
 };
 
 }  // namespace
@@ -65,7 +66,7 @@ std::vector<ListedName> SortedNames(DIR* dir) {
   std::vector<ListedName> names;
   while (const dirent* entry = readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    ListedName name{entry->d_name, {}, FileNameUnits(entry->d_name)};
+    ListedName name{entry->d_name, {}, FileNameUnits(entry->d_name), entry->d_type};
     name.upcased = UpcaseUnits(name.units);
     names.push_back(std::move(name));
   }
@@ -109,9 +110,17 @@ bool DirectoryReader::Open(const std::string& nativeFolder) {
 
 bool DirectoryReader::IsOpen() const { return impl_ != nullptr; }
 
-std::optional<DirectoryEntry> DirectoryReader::Next() {
+std::optional<DirectoryEntry> DirectoryReader::Next(std::uint32_t wanted) {
   if (!impl_ || impl_->next >= impl_->names.size()) return std::nullopt;
-  const std::string& raw = impl_->names[impl_->next++].raw;
+  const ListedName& name = impl_->names[impl_->next++];
+  const std::string& raw = name.raw;
+  // A link's kind is its target's; an unknown kind is asked for.
+  const bool kindListed = name.type != DT_UNKNOWN && name.type != DT_LNK;
+  if (kindListed && (wanted & ~(kFileFolder | kFileHidden)) == 0) {
+    std::uint32_t attributes = name.type == DT_DIR ? kFileFolder : 0;
+    if (raw[0] == '.' && raw != "." && raw != "..") attributes |= kFileHidden;
+    return DirectoryEntry{FileNameTo936(raw), attributes};
+  }
   return DirectoryEntry{FileNameTo936(raw), AttributesOf(impl_->dir, raw.c_str())};
 }
 

@@ -37,8 +37,10 @@ class DirectoryReader {
   // a 936 path); false (and closed) on failure.
   bool Open(const std::string& nativeFolder);
   bool IsOpen() const;
-  // The next entry, or nothing at the end.
-  std::optional<DirectoryEntry> Next();
+  // The next entry, or nothing at the end. Attributes outside `wanted` may
+  // be left out: asking for the folder bit (and the hidden one) alone costs
+  // the file system nothing per entry where the listing tells its kind.
+  std::optional<DirectoryEntry> Next(std::uint32_t wanted = ~std::uint32_t{0});
   void Close();
 
  private:

@@ -53,6 +53,16 @@ class IconItemModel : public QAbstractListModel {
     endInsertRows();
   }
 
+  void insertEach(int position, std::vector<IconItem> values) {
+    if (values.empty()) return;
+    const int size = rowCount();
+    if (position < 0 || position > size) position = size;
+    beginInsertRows(QModelIndex(), position, position + static_cast<int>(values.size()) - 1);
+    items_.insert(items_.begin() + position, std::make_move_iterator(values.begin()),
+                  std::make_move_iterator(values.end()));
+    endInsertRows();
+  }
+
   void remove(int index, int count, ItemLeftovers* leftovers) {
     const int size = rowCount();
     if (index == -1) {
@@ -244,7 +254,6 @@ PictureFit IcoListboxEx::iconFit() const {
   return PictureFit{QSize(kItemPictureSide, kItemPictureSide), pictureRatio_, Qt::KeepAspectRatio};
 }
 
-QSize IcoListboxEx::titleBox() const { return PlainTitleSize(font()); }
 
 void IcoListboxEx::insertItems(int position, int count, const Picture& picture,
                                const QString& title) {
@@ -252,8 +261,13 @@ void IcoListboxEx::insertItems(int position, int count, const Picture& picture,
   item.given = picture;
   item.picture = FitPictureToBox(picture, iconFit());
   item.title = title;
-  item.titleLines = BoxedText::Title(title, font(), titleBox());
   model_->insert(position, count, item);
+}
+
+void IcoListboxEx::insertTitledItems(int position, const std::vector<QString>& titles) {
+  std::vector<IconItem> items(titles.size());
+  for (std::size_t k = 0; k < titles.size(); ++k) items[k].title = titles[k];
+  model_->insertEach(position, std::move(items));
 }
 
 void ItemLeftovers::keep(IconItem& item) {
@@ -292,10 +306,9 @@ void IcoListboxEx::elementLayoutsChanged() {
 
 void IcoListboxEx::refitItems() {
   const PictureFit icon = iconFit();
-  const QSize title = titleBox();
   model_->changeEvery([&](IconItem& item) {
     item.picture = FitPictureToBox(item.given, icon);
-    item.titleLines = BoxedText::Title(item.title, font(), title);
+    item.titleLines.reset();
     for (std::size_t e = 0; e < item.elements.size() && e < layouts_.size(); ++e) {
       ElementValue& value = item.elements[e];
       const ElementLayout& layout = layouts_[e];
@@ -343,6 +356,14 @@ void InsertItem_IcoListboxEx(IcoListboxEx* list, std::optional<int> position, in
                              const Picture& picture, const Text& title) {
   if (!list) return;
   list->insertItems(position.value_or(0), count, picture, ToQString(title));
+}
+
+void InsertTitledItems_IcoListboxEx(IcoListboxEx* list, int position, const std::vector<Text>& titles) {
+  if (!list) return;
+  std::vector<QString> texts;
+  texts.reserve(titles.size());
+  for (const Text& title : titles) texts.push_back(ToQString(title));
+  list->insertTitledItems(position, texts);
 }
 
 void DeleteItem_IcoListboxEx(IcoListboxEx* list, int index, int count,

@@ -47,7 +47,9 @@ struct IconItem {
   Picture picture;  // as drawn: fitted into the icon box times the list's ratio
   Picture given;
   QString title;
-  std::shared_ptr<const BoxedText> titleLines;
+  // The title laid out, made when the item is first painted: a list of many
+  // items lays out only those it shows.
+  mutable std::shared_ptr<const BoxedText> titleLines;
   std::vector<ElementValue> elements;
 };
 
@@ -100,6 +102,8 @@ class IcoListboxEx : public QListView {
 
   // Item edits behind the operations below; indexes as they describe.
   void insertItems(int position, int count, const Picture& picture, const QString& title);
+  // Items with these titles and no pictures, inserted at once.
+  void insertTitledItems(int position, const std::vector<QString>& titles);
   void removeItems(int index, int count, ItemLeftovers* leftovers = nullptr);
   // The item's picture replaced (kept fitted into the icon box); false
   // outside the list.
@@ -131,12 +135,16 @@ class IcoListboxEx : public QListView {
   void refitItems();
   // Re-lays the items after the element layouts changed.
   void elementLayoutsChanged();
-  QSize titleBox() const;
 
   IconItemModel* model_;
   ElementLayouts layouts_;
   qreal pictureRatio_ = 1.0;
 };
+
+// Inserts one item a title, without pictures, before position (-1 or a
+// position past the end appends), all at once: what count calls of
+// InsertItem_IcoListboxEx would do, at a cost that hardly grows with count.
+void InsertTitledItems_IcoListboxEx(IcoListboxEx* list, int position, const std::vector<Text>& titles);
 
 // Inserts count items holding the picture and the title before position
 // (-1 or a position past the end appends; absent is 0, the front); count

@@ -67,6 +67,7 @@ void PaintPlainItem(QPainter& painter, const QStyleOptionViewItem& option, const
   const QSize titleSize = PlainTitleSize(option.font);
   const QPoint titleTopLeft(cell.left() + (cell.width() - titleSize.width()) / 2,
                             pictureBox.bottom() + 4);
+  if (!item.titleLines && !item.title.isEmpty()) item.titleLines = BoxedText::Title(item.title, option.font, titleSize);
   if (item.titleLines) {
     painter.setPen(option.palette.color(QPalette::Text));
     item.titleLines->draw(painter, titleTopLeft);
