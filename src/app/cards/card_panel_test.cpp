@@ -66,6 +66,20 @@ class CardPanelTest : public BrowserTest {
                      });
   }
 
+  // What each item shows, one letter an item: 'P' its picture, frame, name
+  // (<role><n>) and description; 'T' all but its picture; '.' less.
+  std::string ItemStates(const std::string& role) const {
+    std::string states;
+    for (int i = 0; i < 16; ++i) {
+      const platform::IconItem* item = window->cardList()->item(i);
+      const bool texts = item && item->elements.size() == 4 && item->elements[1].picture &&
+                         item->elements[2].text == QString::fromStdString(role + std::to_string(i + 1)) &&
+                         !item->elements[3].text.isEmpty();
+      states += !texts ? '.' : item->elements[0].picture ? 'P' : 'T';
+    }
+    return states;
+  }
+
   // Sixteen stored cards named <role><n>, and the pending ones (n, text).
   void MakeRoleWith(const std::string& role, const std::vector<std::pair<int, std::string>>& pending) {
     const auto folder = MakeRole(role);
@@ -423,16 +437,6 @@ TEST_F(CardPanelTest, AnEmptyPendingDescriptionIsNotAFailedTranslation) {
   EXPECT_EQ(Element(5, 3), QString::fromUtf8("造成3点伤害。"));
 }
 
-// What item i shows: 'P' its picture, frame, name and description; 'T'
-// all but its picture; '.' less than that.
-char ItemState(const platform::IcoListboxEx& list, int i, const QString& name) {
-  const platform::IconItem* item = list.item(i);
-  if (!item || item->elements.size() != 4 || !item->elements[1].picture || item->elements[2].text != name ||
-      item->elements[3].text.isEmpty())
-    return '.';
-  return item->elements[0].picture ? 'P' : 'T';
-}
-
 TEST_F(CardPanelTest, AReloadShowsEveryItemsTextsAtOnceAndEachPictureWhenDecoded) {
   MakeFrame();
   MakeStoredCards(MakeRole("Alpha"), "Alpha");
@@ -443,17 +447,12 @@ TEST_F(CardPanelTest, AReloadShowsEveryItemsTextsAtOnceAndEachPictureWhenDecoded
 
   // A check queued from inside a hand-over runs right after it, before the
   // reload can hand over anything else: it sees what every item shows.
-  const auto states = [&] {
-    std::string state;
-    for (int i = 0; i < 16; ++i) state += ItemState(*window->cardList(), i, QString("Bravo%1").arg(i + 1));
-    return state;
-  };
   std::vector<std::string> seen;
   bool replaced = false;
   QObject::connect(&Cards(), &CardPanel::cardsReplaced, window, [&] { replaced = true; });
   OnCardChange([&](int) {
     if (!replaced) return;
-    QMetaObject::invokeMethod(window, [&] { seen.push_back(states()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window, [&] { seen.push_back(ItemStates("Bravo")); }, Qt::QueuedConnection);
   });
   WaitForReloads();
   QTRY_VERIFY(!seen.empty() && seen.back() == std::string(16, 'P'));
@@ -496,18 +495,13 @@ TEST_F(CardPanelTest, ASlowPictureHoldsUpOnlyItsOwnCard) {
 
   // Every other card whole, and the slow one's frame, name and description,
   // while its picture is still being decoded.
-  const auto states = [&] {
-    std::string state;
-    for (int i = 0; i < 16; ++i) state += ItemState(*window->cardList(), i, QString("Bravo%1").arg(i + 1));
-    return state;
-  };
-  QTRY_COMPARE_WITH_TIMEOUT(states().substr(1), std::string(15, 'P'), 30000);
-  EXPECT_EQ(states()[0], 'T');
+  QTRY_COMPARE_WITH_TIMEOUT(ItemStates("Bravo").substr(1), std::string(15, 'P'), 30000);
+  EXPECT_EQ(ItemStates("Bravo")[0], 'T');
   EXPECT_TRUE(Cards().busy());
   EXPECT_EQ(Element(0, 3), QString::fromUtf8("抽牌1"));
   // Then its picture too, and only then the run settles.
   WaitForReloads();
-  EXPECT_EQ(states(), std::string(16, 'P'));
+  EXPECT_EQ(ItemStates("Bravo"), std::string(16, 'P'));
 }
 
 TEST_F(CardPanelTest, AReloadShowsEveryCardFirstThenTheTranslationsInCardOrder) {
