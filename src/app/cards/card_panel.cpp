@@ -308,6 +308,8 @@ void CardPanel::FillCardsAtStartup(const Text& role) {
 void CardPanel::ReloadCards(const Text& role) {
   const std::shared_ptr<Run> run = StartRun(role);
   const std::uint64_t number = run->number;
+  // Runs `part` (the reading and decoding) on the decode lane and hands what
+  // it gives back to this thread, where it is shown into the run.
   const auto load = [this, &number, &run](int priority, auto part) {
     work_.Run(WorkLane::Decode, priority,
               [this, owner = GuardOf(this), &work = work_, runs = runs_, run, number, part, store = &store_] {
