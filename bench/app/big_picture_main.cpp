@@ -7,7 +7,7 @@
 // For each: launch to the first painted card and peak memory, measured from
 // outside (runs alternate between the data sets; medians), and role switches
 // in the real window, each from the click on a role until the card list
-// holds the sixteenth card's picture, frame, name and description (in a
+// holds every card's picture, frame, name and description (in a
 // fresh process per data set). Translations are stored: no network.
 //
 //   app-big-picture-bench [runs] [switches]   (default 5 runs, 6 switches)

@@ -265,13 +265,17 @@ void ClickRole(MainWindow& window, int index) {
 
 namespace {
 
-// Card 16 holds all four of its element values.
-bool SixteenthCardWhole(const platform::IcoListboxEx& cards) {
+// All sixteen cards hold their four element values: pictures come in the
+// order they are decoded, so the last card may be whole before another.
+bool EveryCardWhole(const platform::IcoListboxEx& cards) {
   if (cards.itemCount() < 16) return false;
-  const platform::IconItem* card = cards.item(15);
-  if (!card || card->elements.size() < 4) return false;
-  const auto& e = card->elements;
-  return e[0].picture && e[1].picture && !e[2].text.isEmpty() && !e[3].text.isEmpty();
+  for (int i = 0; i < 16; ++i) {
+    const platform::IconItem* card = cards.item(i);
+    if (!card || card->elements.size() < 4) return false;
+    const auto& e = card->elements;
+    if (!e[0].picture || !e[1].picture || e[2].text.isEmpty() || e[3].text.isEmpty()) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -285,7 +289,7 @@ double TimeRoleSwitch(MainWindow& window, int index, std::chrono::milliseconds l
   QObject::connect(model, &QAbstractItemModel::rowsRemoved, &guard, [&] { emptied = true; });
   QObject::connect(model, &QAbstractItemModel::modelReset, &guard, [&] { emptied = true; });
   const auto check = [&] {
-    if (emptied && whole == Clock::time_point{} && SixteenthCardWhole(*cards)) whole = Clock::now();
+    if (emptied && whole == Clock::time_point{} && EveryCardWhole(*cards)) whole = Clock::now();
   };
   QObject::connect(model, &QAbstractItemModel::dataChanged, &guard, check);
   QObject::connect(model, &QAbstractItemModel::rowsInserted, &guard, check);

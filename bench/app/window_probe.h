@@ -138,9 +138,9 @@ class OpenWindow {
 void ClickRole(MainWindow& window, int index);
 
 // Times a role switch's local fill: from the click on role `index` until
-// the card list has been emptied and its sixteenth card holds its picture,
-// frame, name and description. Milliseconds, negative when that did not
-// happen within the limit.
+// the card list has been emptied and every one of its sixteen cards holds
+// its picture, frame, name and description. Milliseconds, negative when that
+// did not happen within the limit.
 double TimeRoleSwitch(MainWindow& window, int index, std::chrono::milliseconds limit);
 
 }  // namespace cb::bench

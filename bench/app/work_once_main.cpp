@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
       {"second start window, big (bound 1.5 x small + 100 ms)", median(big.secondMs), 1.5 * median(small.secondMs) + 100},
       {"second start first visit, big (bound 1.5 x small + 100 ms)", median(big.visitSecondMs),
        1.5 * median(small.visitSecondMs) + 100},
-      {"first start window, big (bound small + 1.15 x floor)", median(big.firstMs), median(small.firstMs) + 1.15 * windowFloor},
+      {"first start window, big (bound small + 1.10 x floor)", median(big.firstMs), median(small.firstMs) + 1.10 * windowFloor},
       {"first start first visit, big (bound small + 1.15 x floor)", median(big.visitFirstMs),
        median(small.visitFirstMs) + 1.15 * visitFloor},
       {"peak memory first start, big - small MB (bound 40)", median(big.firstMb) - median(small.firstMb), 40},

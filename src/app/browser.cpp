@@ -52,7 +52,7 @@ class FirstPaint : public QObject {
 
 Browser::Browser(Options options)
     : options_(std::move(options)),
-      pictureStore_(PictureStoreLimitsUnder(options_.cacheFolder)),
+      pictureStore_(PictureStoreLimitsUnder(options_.cacheFolder), WritesAfterPictures(work_)),
       translations_(TranslationFolderUnder(options_.cacheFolder)),
       window_(std::make_unique<MainWindow>()),
       indexStart_(options_.indexOnStart) {

@@ -33,7 +33,7 @@ bool Untranslated(DescriptionOrigin origin) {
 constexpr std::int32_t kNameColour = -657931;  // 0xFFF5F5F5
 constexpr std::size_t kFontBlockSize = 84;
 constexpr std::size_t kFaceFieldSize = 64;
-// Frame and cards of a run, loaded as numbers 0 (the frame) to 16.
+// Frame and cards of a start-up run, loaded as numbers 0 (the frame) to 16.
 constexpr int kLoadCount = kCardCount + 1;
 
 Text ReadText(const Text& path) { return ReadCardFile(path).text; }
@@ -87,14 +87,20 @@ struct CardPanel::Run {
   std::shared_ptr<const Service> service;
   TranslationMemory* memory = nullptr;
   CardFits fits;
-  // Loaded values waiting for their turn to be shown, by load number.
-  std::vector<std::optional<CardValue>> arrived = std::vector<std::optional<CardValue>>(kLoadCount);
+  // The frame and the sixteen cards' texts as they come in, shown together.
+  std::optional<platform::Picture> frameIn;
+  std::optional<std::vector<CardValue>> textsIn;
+  // Card pictures decoded before the texts were shown, by card number - 1.
+  std::vector<std::optional<platform::Picture>> picturesIn =
+      std::vector<std::optional<platform::Picture>>(kCardCount);
   platform::Picture frame;
+  // Every item shows its frame, name and description.
   bool listReset = false;
-  bool showScheduled = false;
-  int nextCard = 1;
+  // Card pictures still to be shown.
+  int picturesLeft = kCardCount;
   std::vector<int> pending;
   TranslationProgress progress;
+  // Every card is shown whole, its picture included.
   bool allShown = false;
   // Cards whose files changed before the run had shown them all.
   std::vector<int> refreshWhenShown;
@@ -126,13 +132,10 @@ Bytes MakeFontBlock(const Text& face, std::int32_t first, std::int32_t second, s
 
 DecodedCardText ReadCardFile(const Text& path) { return ReadCardText(ReadWholeFile(path)); }
 
-CardValue LoadCard(const DataPaths& data, const Text& role, int n,
-                   const platform::PictureFit& pictureFit, CardPictureStore* store,
-                   const RecallTranslation& recall) {
-  const CardFiles files = CardFilesIn(data.configuration, role, n);
-  CardValue card;
-  card.number = n;
-  card.picture = LoadFittedPicture(files.picture, pictureFit, store);
+namespace {
+
+// The card's name and description from its files, in that order.
+void ReadCardTexts(CardValue& card, const CardFiles& files, const RecallTranslation& recall) {
   DecodedCardText name = ReadCardFile(files.name);
   card.name = std::move(name.text);
   card.nameEncoding = name.encoding;
@@ -153,6 +156,25 @@ CardValue LoadCard(const DataPaths& data, const Text& role, int n,
       card.description = std::move(whole);
     }
   }
+}
+
+}  // namespace
+
+CardValue LoadCard(const DataPaths& data, const Text& role, int n,
+                   const platform::PictureFit& pictureFit, CardPictureStore* store,
+                   const RecallTranslation& recall) {
+  const CardFiles files = CardFilesIn(data.configuration, role, n);
+  CardValue card;
+  card.number = n;
+  card.picture = LoadFittedPicture(files.picture, pictureFit, store);
+  ReadCardTexts(card, files, recall);
+  return card;
+}
+
+CardValue LoadCardTexts(const DataPaths& data, const Text& role, int n, const RecallTranslation& recall) {
+  CardValue card;
+  card.number = n;
+  ReadCardTexts(card, CardFilesIn(data.configuration, role, n), recall);
   return card;
 }
 
@@ -185,13 +207,16 @@ TranslationRequestOptions CardPanel::requestOptions() const { return service_->O
 
 CardPanel::~CardPanel() { runs_.Supersede(); }
 
+// Translations remembered for the run's service, if remembering is on.
+RecallTranslation CardPanel::RecallOf(const Run& run) {
+  if (!run.memory || !run.memory->enabled()) return {};
+  return [memory = run.memory, url = run.service->Url()](const Text& source) {
+    return memory->Recall(url, source);
+  };
+}
+
 CardValue CardPanel::LoadCardOfRun(const Run& run, int n, CardPictureStore* store) {
-  RecallTranslation recall;
-  if (run.memory && run.memory->enabled())
-    recall = [memory = run.memory, url = run.service->Url()](const Text& source) {
-      return memory->Recall(url, source);
-    };
-  return LoadCard(run.data, run.role, n, run.fits.picture, store, recall);
+  return LoadCard(run.data, run.role, n, run.fits.picture, store, RecallOf(run));
 }
 
 CardFits CardPanel::currentFits() const {
@@ -272,28 +297,51 @@ void CardPanel::FillCardsAtStartup(const Text& role) {
   run->frame = take(0).picture;
   run->listReset = true;
   for (int n = 1; n <= kCardCount && runs_.IsCurrent(run->number); ++n) ShowCardOfRun(*run, take(n));
-  run->nextCard = kCardCount + 1;
+  run->picturesLeft = 0;
+  run->allShown = true;
   StartTranslations(run);
 }
 
+// The frame and the sixteen cards' texts come first, so that every item
+// shows at once with its frame, name and description; each card's picture
+// follows when it is decoded, so a slow picture holds up only its own card.
 void CardPanel::ReloadCards(const Text& role) {
   const std::shared_ptr<Run> run = StartRun(role);
   const std::uint64_t number = run->number;
-  for (int k = 0; k < kLoadCount; ++k)
-    work_.Run(WorkLane::Decode, k == 0 ? kVisiblePriority : kNormalPriority,
-              [this, owner = GuardOf(this), &work = work_, runs = runs_, run, number, k, store = &store_] {
+  // Runs `part` (the reading and decoding) on the decode lane and hands what
+  // it gives back to this thread, where it is shown into the run.
+  const auto load = [this, &number, &run](int priority, auto part) {
+    work_.Run(WorkLane::Decode, priority,
+              [this, owner = GuardOf(this), &work = work_, runs = runs_, run, number, part, store = &store_] {
                 // Superseded before its turn: dropped unread.
                 if (!runs.IsCurrent(number)) return;
-                CardValue value;
-                if (k > 0) {
-                  value = LoadCardOfRun(*run, k, store);
-                } else {
-                  value.picture = LoadFramePicture(run->data, run->fits.frame, store);
-                }
-                work.Post(owner, [this, run, k, value = std::move(value)]() mutable {
-                  LoadedInRun(run, k, std::move(value));
-                });
+                work.Post(owner, [this, run, given = part(*run, store)]() mutable { given(*this, run); });
               });
+  };
+  using Given = std::function<void(CardPanel&, const std::shared_ptr<Run>&)>;
+  load(kVisiblePriority, [](const Run& r, CardPictureStore* store) -> Given {
+    return [frame = LoadFramePicture(r.data, r.fits.frame, store)](CardPanel& panel, const std::shared_ptr<Run>& in) {
+      in->frameIn = frame;
+      panel.ShowTextsWhenIn(in);
+    };
+  });
+  load(kVisiblePriority, [](const Run& r, CardPictureStore*) -> Given {
+    auto texts = std::make_shared<std::vector<CardValue>>();
+    const RecallTranslation recall = RecallOf(r);
+    for (int n = 1; n <= kCardCount; ++n) texts->push_back(LoadCardTexts(r.data, r.role, n, recall));
+    return [texts](CardPanel& panel, const std::shared_ptr<Run>& in) {
+      in->textsIn = std::move(*texts);
+      panel.ShowTextsWhenIn(in);
+    };
+  });
+  for (int n = 1; n <= kCardCount; ++n)
+    load(kNormalPriority, [n](const Run& r, CardPictureStore* store) -> Given {
+      const Text file = CardFilesIn(r.data.configuration, r.role, n).picture;
+      return [n, picture = LoadFittedPicture(file, r.fits.picture, store)](CardPanel& panel,
+                                                                          const std::shared_ptr<Run>& in) {
+        panel.PictureInRun(in, n, picture);
+      };
+    });
 }
 
 void CardPanel::Supersede() {
@@ -306,7 +354,7 @@ void CardPanel::Supersede() {
 void CardPanel::RetryUntranslated() {
   if (!run_) return;
   const std::shared_ptr<Run> shown = run_;
-  if (!shown->listReset || shown->nextCard <= kCardCount) {
+  if (!shown->allShown) {
     ReloadCards(shown->role);
     return;
   }
@@ -317,68 +365,60 @@ void CardPanel::RetryUntranslated() {
   const std::shared_ptr<Run> run = StartRun(shown->role);
   run->frame = shown->frame;
   run->listReset = true;
-  run->nextCard = kCardCount + 1;
+  run->picturesLeft = 0;
+  run->allShown = true;
   run->pending = std::move(untranslated);
   StartTranslations(run);
 }
 
 Text CardPanel::role() const { return run_ ? run_->role : Text(); }
 
-void CardPanel::LoadedInRun(const std::shared_ptr<Run>& run, int k, CardValue value) {
-  if (!runs_.IsCurrent(run->number) || run_ != run) return;
-  run->arrived[static_cast<std::size_t>(k)] = std::move(value);
-  ScheduleShowing(run);
+void CardPanel::ShowTextsWhenIn(const std::shared_ptr<Run>& run) {
+  if (!runs_.IsCurrent(run->number) || run_ != run || run->listReset || !run->frameIn || !run->textsIn) return;
+  run->frame = std::move(*run->frameIn);
+  run->frameIn.reset();
+  // The previous cards' texts and pictures are released in the background,
+  // not here, but ahead of this run's card pictures: behind them, a role of
+  // megabyte texts would be held twice until the new one had loaded.
+  auto previous = std::make_shared<platform::ItemLeftovers>();
+  platform::DeleteItem_IcoListboxEx(parts_.cardList, -1, 1, previous.get());
+  platform::InsertItem_IcoListboxEx(parts_.cardList, std::nullopt, kCardCount);
+  auto previousCards = std::make_shared<std::vector<std::optional<ShownCard>>>(
+      std::exchange(shown_, std::vector<std::optional<ShownCard>>(kCardCount)));
+  work_.Run(WorkLane::Decode, kVisiblePriority,
+            [previous = std::move(previous), previousCards = std::move(previousCards)]() mutable {
+              previous.reset();
+              previousCards.reset();
+            });
+  run->listReset = true;
+  emit cardsReplaced();
+  std::vector<CardValue> cards = std::move(*run->textsIn);
+  run->textsIn.reset();
+  for (CardValue& card : cards) {
+    auto& picture = run->picturesIn[static_cast<std::size_t>(card.number - 1)];
+    if (picture) {
+      card.picture = std::move(*picture);
+      picture.reset();
+      --run->picturesLeft;
+    }
+    ShowCardOfRun(*run, std::move(card));
+  }
+  run->allShown = run->picturesLeft == 0;
+  StartTranslations(run);
 }
 
-// Cards are shown one an event, so that painting and input go on between
-// them however many have arrived at once.
-void CardPanel::ScheduleShowing(const std::shared_ptr<Run>& run) {
-  if (run->showScheduled) return;
-  run->showScheduled = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this, run] {
-        run->showScheduled = false;
-        ShowNextOf(run);
-      },
-      Qt::QueuedConnection);
-}
-
-void CardPanel::ShowNextOf(const std::shared_ptr<Run>& run) {
+void CardPanel::PictureInRun(const std::shared_ptr<Run>& run, int n, platform::Picture picture) {
   if (!runs_.IsCurrent(run->number) || run_ != run) return;
   if (!run->listReset) {
-    if (!run->arrived[0]) return;
-    run->frame = run->arrived[0]->picture;
-    run->arrived[0].reset();
-    // The previous cards' texts and pictures are released in the
-    // background, not here, but ahead of this run's card loads: behind
-    // them, a role of megabyte texts would be held twice until the new one
-    // had loaded.
-    auto previous = std::make_shared<platform::ItemLeftovers>();
-    platform::DeleteItem_IcoListboxEx(parts_.cardList, -1, 1, previous.get());
-    platform::InsertItem_IcoListboxEx(parts_.cardList, std::nullopt, kCardCount);
-    auto previousCards = std::make_shared<std::vector<std::optional<ShownCard>>>(
-        std::exchange(shown_, std::vector<std::optional<ShownCard>>(kCardCount)));
-    work_.Run(WorkLane::Decode, kVisiblePriority,
-              [previous = std::move(previous), previousCards = std::move(previousCards)]() mutable {
-                previous.reset();
-                previousCards.reset();
-              });
-    run->listReset = true;
-    emit cardsReplaced();
-  } else {
-    auto& slot = run->arrived[static_cast<std::size_t>(run->nextCard)];
-    if (!slot) return;
-    CardValue card = std::move(*slot);
-    slot.reset();
-    ++run->nextCard;
-    ShowCardOfRun(*run, std::move(card));
-    if (run->nextCard > kCardCount) {
-      StartTranslations(run);
-      return;
-    }
+    run->picturesIn[static_cast<std::size_t>(n - 1)] = std::move(picture);
+    return;
   }
-  if (run->arrived[static_cast<std::size_t>(run->nextCard)]) ScheduleShowing(run);
+  platform::ControlSetElemData_Imsge(CardTemplate, n - 1, kCardPictureElement, picture);
+  emit cardChanged(n - 1);
+  if (--run->picturesLeft > 0) return;
+  run->allShown = true;
+  if (!run->refreshWhenShown.empty()) RefreshCards(std::exchange(run->refreshWhenShown, {}));
+  SettleWhenDone(*run);
 }
 
 void CardPanel::ShowCardOfRun(Run& run, CardValue card) {
@@ -414,16 +454,15 @@ void CardPanel::ShowCardOfRun(const Run& run, CardValue card, DescriptionOrigin 
 
 void CardPanel::StartTranslations(const std::shared_ptr<Run>& run) {
   if (!runs_.IsCurrent(run->number)) return;
-  run->allShown = true;
   run->progress = {0, 0, static_cast<int>(run->pending.size())};
   ShowProgress(run->progress);
   if (run->pending.empty()) {
-    Settle();
+    SettleWhenDone(*run);
   } else {
     TranslateInRun(run, run->pending);
   }
   for (int m : run->pending) emit cardStateChanged(run->role, m, search::CardState::kPending);
-  if (!run->refreshWhenShown.empty()) RefreshCards(std::exchange(run->refreshWhenShown, {}));
+  if (run->allShown && !run->refreshWhenShown.empty()) RefreshCards(std::exchange(run->refreshWhenShown, {}));
 }
 
 // Asks for the translations of the cards in `numbers`, one after another in
@@ -538,7 +577,7 @@ void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text s
     } else {
       --run.progress.total;
       ShowProgress(run.progress);
-      if (run.progress.done + run.progress.failed >= run.progress.total) Settle();
+      SettleWhenDone(run);
     }
     return;
   }
@@ -563,7 +602,7 @@ void CardPanel::TranslationArrived(Run& run, int number, Text translated, Text s
   }
   ShowProgress(run.progress);
   emit cardChanged(item);
-  if (run.progress.done + run.progress.failed >= run.progress.total) Settle();
+  SettleWhenDone(run);
 }
 
 const ShownCard* CardPanel::shownCard(int row) const {
@@ -578,6 +617,10 @@ void CardPanel::ShowProgress(const TranslationProgress& progress) {
   progress_ = progress;
   if (parts_.band) parts_.band->setStatusText(TranslationProgressText(progress));
   emit progressChanged();
+}
+
+void CardPanel::SettleWhenDone(const Run& run) {
+  if (run.allShown && run.progress.done + run.progress.failed >= run.progress.total) Settle();
 }
 
 void CardPanel::Settle() {

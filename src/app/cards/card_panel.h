@@ -12,7 +12,9 @@
 // untranslated text in place.
 //
 // Cards are loaded into values (CardValue) by the background work and shown
-// whole on the window's thread, in card order.
+// on the window's thread: at start-up whole, in card order; on a role switch
+// every card's frame, name and description at once, then each picture as it
+// is decoded.
 #pragma once
 
 #include <QFuture>
@@ -128,6 +130,9 @@ CardValue LoadCard(const DataPaths& data, const Text& role, int n,
                    const platform::PictureFit& pictureFit, CardPictureStore* store = nullptr,
                    const RecallTranslation& recall = {});
 
+// LoadCard without the picture: the name and description only.
+CardValue LoadCardTexts(const DataPaths& data, const Text& role, int n, const RecallTranslation& recall = {});
+
 // The frame picture shared by every card, decoded to the given fit.
 platform::Picture LoadFramePicture(const DataPaths& data, const platform::PictureFit& frameFit,
                                    CardPictureStore* store = nullptr);
@@ -178,9 +183,12 @@ class CardPanel : public QObject {
 
   // Starts refilling CardList with the role's cards, superseding every
   // earlier run, and returns at once: the list reset (the previous cards
-  // released off this thread), then the cards shown whole in card order,
-  // then the pending translations in card order. A superseded run shows
-  // nothing more and sends no further request.
+  // released off this thread) and all sixteen cards shown with their frame,
+  // name and description together, then each card's picture as soon as it
+  // is decoded (a slow one holds up only its own card), and, from the
+  // moment the texts show, the pending translations in card order. The run
+  // settles when every picture and translation is in. A superseded run
+  // shows nothing more and sends no further request.
   void ReloadCards(const Text& role);
 
   // Supersedes every run without starting another.
@@ -235,19 +243,24 @@ class CardPanel : public QObject {
   struct Run;
 
   std::shared_ptr<Run> StartRun(const Text& role);
-  void LoadedInRun(const std::shared_ptr<Run>& run, int k, CardValue value);
-  void ScheduleShowing(const std::shared_ptr<Run>& run);
-  void ShowNextOf(const std::shared_ptr<Run>& run);
+  // Shows every item's frame, name and description once the frame and the
+  // texts are both in.
+  void ShowTextsWhenIn(const std::shared_ptr<Run>& run);
+  // Shows card n's picture, or keeps it until the texts are shown.
+  void PictureInRun(const std::shared_ptr<Run>& run, int n, platform::Picture picture);
   void ShowCardOfRun(Run& run, CardValue card);
   void ShowCardOfRun(const Run& run, CardValue card, DescriptionOrigin origin);
   void RefreshedInRun(const std::shared_ptr<Run>& run, CardValue card);
   void TranslateInRun(const std::shared_ptr<Run>& run, std::vector<int> numbers);
   void StartTranslations(const std::shared_ptr<Run>& run);
+  static RecallTranslation RecallOf(const Run& run);
   static CardValue LoadCardOfRun(const Run& run, int n, CardPictureStore* store);
   // The translation comes with the source it was asked for.
   void TranslationArrived(Run& run, int number, Text translated, Text source,
                           std::optional<TranslateOutcome> failure, bool remembered);
   void ShowProgress(const TranslationProgress& progress);
+  // Settles when every card is shown whole and every translation is in.
+  void SettleWhenDone(const Run& run);
   void Settle();
 
   Parts parts_;

@@ -66,6 +66,20 @@ class CardPanelTest : public BrowserTest {
                      });
   }
 
+  // What each item shows, one letter an item: 'P' its picture, frame, name
+  // (<role><n>) and description; 'T' all but its picture; '.' less.
+  std::string ItemStates(const std::string& role) const {
+    std::string states;
+    for (int i = 0; i < 16; ++i) {
+      const platform::IconItem* item = window->cardList()->item(i);
+      const bool texts = item && item->elements.size() == 4 && item->elements[1].picture &&
+                         item->elements[2].text == QString::fromStdString(role + std::to_string(i + 1)) &&
+                         !item->elements[3].text.isEmpty();
+      states += !texts ? '.' : item->elements[0].picture ? 'P' : 'T';
+    }
+    return states;
+  }
+
   // Sixteen stored cards named <role><n>, and the pending ones (n, text).
   void MakeRoleWith(const std::string& role, const std::vector<std::pair<int, std::string>>& pending) {
     const auto folder = MakeRole(role);
@@ -423,7 +437,7 @@ TEST_F(CardPanelTest, AnEmptyPendingDescriptionIsNotAFailedTranslation) {
   EXPECT_EQ(Element(5, 3), QString::fromUtf8("造成3点伤害。"));
 }
 
-TEST_F(CardPanelTest, AReloadsCardsArriveWholeInCardOrder) {
+TEST_F(CardPanelTest, AReloadShowsEveryItemsTextsAtOnceAndEachPictureWhenDecoded) {
   MakeFrame();
   MakeStoredCards(MakeRole("Alpha"), "Alpha");
   MakeRoleWith("Bravo", {{5, "Bravo pending 5"}});
@@ -432,32 +446,62 @@ TEST_F(CardPanelTest, AReloadsCardsArriveWholeInCardOrder) {
   ClickRole("Bravo");
 
   // A check queued from inside a hand-over runs right after it, before the
-  // reload can hand over anything else: it sees which cards are whole.
-  auto whole = [&](int i) {
-    const platform::IconItem* item = window->cardList()->item(i);
-    return item && item->elements.size() == 4 && item->elements[0].picture &&
-           item->elements[1].picture && item->elements[2].text == QString("Bravo%1").arg(i + 1) &&
-           !item->elements[3].text.isEmpty();
-  };
+  // reload can hand over anything else: it sees what every item shows.
   std::vector<std::string> seen;
-  std::vector<bool> checked(16, false);
-  OnCardChange([&](int row) {
-    if (row < 0 || row >= 16 || checked[static_cast<std::size_t>(row)]) return;
-    checked[static_cast<std::size_t>(row)] = true;
-    QMetaObject::invokeMethod(
-        window,
-        [&] {
-          std::string state;
-          for (int i = 0; i < 16; ++i) state += whole(i) ? 'W' : '.';
-          seen.push_back(state);
-        },
-        Qt::QueuedConnection);
+  bool replaced = false;
+  QObject::connect(&Cards(), &CardPanel::cardsReplaced, window, [&] { replaced = true; });
+  OnCardChange([&](int) {
+    if (!replaced) return;
+    QMetaObject::invokeMethod(window, [&] { seen.push_back(ItemStates("Bravo")); }, Qt::QueuedConnection);
   });
   WaitForReloads();
-  QTRY_COMPARE(seen.size(), 16u);
-  for (std::size_t k = 0; k < 16; ++k)
-    EXPECT_EQ(seen[k], std::string(k + 1, 'W') + std::string(15 - k, '.')) << "after hand-over " << k + 1;
+  QTRY_VERIFY(!seen.empty() && seen.back() == std::string(16, 'P'));
+  // From the first hand-over on, no item lacks its frame, name or
+  // description, and a picture once shown stays.
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    EXPECT_EQ(seen[k].find('.'), std::string::npos) << "after hand-over " << k + 1 << ": " << seen[k];
+    for (std::size_t i = 0; k > 0 && i < 16; ++i) {
+      EXPECT_FALSE(seen[k - 1][i] == 'P' && seen[k][i] != 'P') << "item " << i << " after hand-over " << k + 1;
+    }
+  }
   EXPECT_EQ(Element(4, 3), QString::fromUtf8("[未译] Bravo pending 5"));
+}
+
+// A picture that takes the decoder a while (noisy, 6000 x 6000), made once.
+const std::string& SlowJpeg() {
+  static const std::string bytes = [] {
+    QImage image(6000, 6000, QImage::Format_Grayscale8);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < image.height(); ++y) {
+      uchar* line = image.scanLine(y);
+      for (int x = 0; x < image.width(); ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        line[x] = static_cast<uchar>(seed >> 24);
+      }
+    }
+    return platform::testing_support::JpegBytes(image);
+  }();
+  return bytes;
+}
+
+TEST_F(CardPanelTest, ASlowPictureHoldsUpOnlyItsOwnCard) {
+  MakeFrame();
+  MakeStoredCards(MakeRole("Alpha"), "Alpha");
+  const auto bravo = MakeRole("Bravo");
+  MakeStoredCards(bravo, "Bravo");
+  WriteFile(bravo / std::filesystem::u8path("卡牌1.jpg"), SlowJpeg());
+  CreateShownAndSettled();
+  ClickRole("Bravo");
+
+  // Every other card whole, and the slow one's frame, name and description,
+  // while its picture is still being decoded.
+  QTRY_COMPARE_WITH_TIMEOUT(ItemStates("Bravo").substr(1), std::string(15, 'P'), 30000);
+  EXPECT_EQ(ItemStates("Bravo")[0], 'T');
+  EXPECT_TRUE(Cards().busy());
+  EXPECT_EQ(Element(0, 3), QString::fromUtf8("抽牌1"));
+  // Then its picture too, and only then the run settles.
+  WaitForReloads();
+  EXPECT_EQ(ItemStates("Bravo"), std::string(16, 'P'));
 }
 
 TEST_F(CardPanelTest, AReloadShowsEveryCardFirstThenTheTranslationsInCardOrder) {

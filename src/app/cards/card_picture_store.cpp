@@ -17,9 +17,14 @@ CardPictureStoreLimits PictureStoreLimitsUnder(const std::string& cacheFolder) {
   return limits;
 }
 
-CardPictureStore::CardPictureStore(CardPictureStoreLimits limits) : limits_(std::move(limits)) {
+std::function<void(std::function<void()>)> WritesAfterPictures(BackgroundWork& work) {
+  return [&work](std::function<void()> write) { work.Run(WorkLane::Decode, kLaterPriority, std::move(write)); };
+}
+
+CardPictureStore::CardPictureStore(CardPictureStoreLimits limits, LaterWrites later)
+    : limits_(std::move(limits)), later_(std::move(later)) {
   if (!limits_.diskFolder.empty())
-    disk_ = std::make_unique<DiskStore>(limits_.diskFolder, DiskStoreOptions{.maxBytes = limits_.diskBytes});
+    disk_ = std::make_shared<DiskStore>(limits_.diskFolder, DiskStoreOptions{.maxBytes = limits_.diskBytes});
 }
 
 // The whole content counts, not the file's name, size or time: a file
@@ -102,7 +107,8 @@ platform::Picture CardPictureStore::Find(const Bytes& key, const platform::Pictu
     // all, and one that does not give a picture is not ours to trust: made
     // again and replaced.
     if (const std::optional<Bytes> stored = disk_->Get(key, platform::MostPictureBytes(fit))) {
-      if (platform::Picture picture = platform::PictureFromBytes(*stored)) {
+      // Kept by an earlier version in another form: converted once here.
+      if (platform::Picture picture = platform::InPaintedForm(platform::PictureFromBytes(*stored))) {
         ++diskHits_;
         Keep(key, picture);
         return picture;
@@ -127,12 +133,20 @@ platform::Picture CardPictureStore::Get(std::string_view bytes, const platform::
   return made;
 }
 
+// The encoding and the disk write wait: a first start would otherwise pay
+// them beside its visible decodes.
 void CardPictureStore::KeepMade(const Bytes& key, const platform::Picture& made) {
-  if (disk_) {
-    const Bytes value = platform::PictureToBytes(made);
-    if (!value.empty()) disk_->Put(key, value);
-  }
   Keep(key, made);
+  if (!disk_) return;
+  std::function<void()> write = [disk = disk_, key, made] {
+    const Bytes value = platform::PictureToBytes(made);
+    if (!value.empty()) disk->Put(key, value);
+  };
+  if (later_) {
+    later_(std::move(write));
+  } else {
+    write();
+  }
 }
 
 void CardPictureStore::Keep(const Bytes& key, const platform::Picture& picture) {

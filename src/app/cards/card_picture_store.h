@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/work/background_work.h"
 #include "base/types.h"
 #include "files/disk_store.h"
 #include "platform/ui/picture.h"
@@ -40,13 +41,25 @@ struct CardPictureStoreLimits {
 // (native path; empty: memory only).
 CardPictureStoreLimits PictureStoreLimitsUnder(const std::string& cacheFolder);
 
+// Disk writes queued on the decode lane below every other picture's work:
+// they never hold up a picture the user waits for, and are dropped when the
+// work stops. `work` outlives the store.
+std::function<void(std::function<void()>)> WritesAfterPictures(BackgroundWork& work);
+
 // A thread-safe store of pictures by the bytes they were made from (a
 // fingerprint of the whole content and its length, not a file name or its
 // time, so an edited file is made again and a copy under another name is
 // not) and the fit they were made for.
 class CardPictureStore {
  public:
-  explicit CardPictureStore(CardPictureStoreLimits limits = {});
+  // Takes a disk write to run later, off the decoding thread and after the
+  // work the user waits for; it may never run (the program ending): the
+  // disk is a cache.
+  using LaterWrites = std::function<void(std::function<void()> write)>;
+
+  // Pictures made are written to the disk by `later`, or at once by the
+  // thread that made them when it is empty.
+  explicit CardPictureStore(CardPictureStoreLimits limits = {}, LaterWrites later = {});
 
   // The picture make() gives for these bytes and this fit: the kept one when
   // the same bytes were made for the same fit before (in memory, then on
@@ -97,11 +110,14 @@ class CardPictureStore {
   // than a picture drawn for the fit); null: none.
   platform::Picture Find(const Bytes& key, const platform::PictureFit& fit);
   void Keep(const Bytes& key, const platform::Picture& picture);
-  // Keeps a picture just made, in memory and on disk.
+  // Keeps a picture just made: in memory now, on disk through the later
+  // writes.
   void KeepMade(const Bytes& key, const platform::Picture& made);
 
   const CardPictureStoreLimits limits_;
-  std::unique_ptr<DiskStore> disk_;  // null: memory only
+  const LaterWrites later_;
+  // Shared with the writes still to run.
+  std::shared_ptr<DiskStore> disk_;  // null: memory only
   mutable std::mutex mutex_;
   std::list<Entry> entries_;  // most recently used first
   qint64 keptBytes_ = 0;

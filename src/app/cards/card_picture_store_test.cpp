@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +223,52 @@ TEST_F(CardPictureStoreOnDiskTest, ALaterRunTakesThePictureFromDiskWithTheSamePi
   // Then from memory: the disk is read once a run.
   Load(later, Read(file));
   EXPECT_EQ(later.diskHits(), 1);
+}
+
+TEST_F(CardPictureStoreOnDiskTest, DiskWritesWaitForTheirTurnAndMayNeverCome) {
+  const auto file = WriteFile("card.jpg", NoisyJpeg(640, 480, 11));
+  std::vector<std::function<void()>> writes;
+  const CardPictureStore::LaterWrites later = [&](std::function<void()> write) { writes.push_back(std::move(write)); };
+  platform::Picture decoded;
+  {
+    CardPictureStore first(Run(), later);
+    decoded = Load(first, Read(file));
+    ASSERT_TRUE(decoded);
+    // Kept in memory at once; nothing written yet.
+    Load(first, Read(file));
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(writes.size(), 1u);
+    EXPECT_TRUE(Entries().empty());
+    // Another run meanwhile finds nothing and decodes for itself.
+    CardPictureStore meanwhile(Run(), [](std::function<void()>) {});
+    Load(meanwhile, Read(file));
+    EXPECT_EQ(decodes, 2);
+  }
+  // A write outlives the store that queued it.
+  for (const auto& write : writes) write();
+  ASSERT_EQ(Entries().size(), 1u);
+  CardPictureStore after(Run());
+  const platform::Picture stored = Load(after, Read(file));
+  EXPECT_EQ(decodes, 2);
+  EXPECT_EQ(after.diskHits(), 1);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, *decoded);
+}
+
+TEST_F(CardPictureStoreOnDiskTest, AnEntryKeptInAnotherFormComesBackReadyToPaint) {
+  const Bytes bytes = Read(WriteFile("card.png", std::string(4096, 'p')));
+  QImage translucent(190, 140, QImage::Format_ARGB32);
+  translucent.fill(qRgba(200, 100, 50, 128));
+  {
+    CardPictureStore first(Run());
+    first.Get(bytes, kFit, [&] { return std::make_shared<const QImage>(translucent); });
+  }
+  CardPictureStore later(Run());
+  const platform::Picture stored = later.Get(bytes, kFit, [] { return platform::Picture(); });
+  EXPECT_EQ(later.diskHits(), 1);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(*stored, translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 // Whether a later run finds the first run's picture after the file changed.

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "files/card_files.h"
-#include "files/read_file.h"
+#include "files/store_keys.h"
 #include "files/subfolders.h"
 #include "platform/sys/native_path.h"
 
@@ -62,7 +62,10 @@ CardMarks MarksOf(const Text& roleFolder) {
   const auto paths = CardPathsOf(roleFolder);
   for (std::size_t k = 0; k < paths.size(); ++k) {
     if (!Exists(paths[k])) continue;
-    marks[k] = {true, FingerprintOf(ReadWholeFile(paths[k]).view())};
+    // Printed as it is read, a piece at a time: a big picture is never held
+    // whole. One that cannot be read counts as empty.
+    const std::optional<ContentPrint> content = ContentPrintOfFile(paths[k], 0);
+    marks[k] = {true, content ? content->print : FingerprintOf({})};
   }
   return marks;
 }

@@ -71,6 +71,18 @@ QImage& ReducedScratch() {
   return scratch;
 }
 
+bool IsPaintedForm(const QImage& image) {
+  switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Invalid:
+      return true;
+    default:
+      return false;
+  }
+}
+
 qint64 ImageBytes(const QSize& size) {
   return qint64{size.width()} * size.height() * 4;
 }
@@ -101,6 +113,7 @@ Picture Decode(QImageReader& reader, const QSize& bound, Qt::AspectRatioMode asp
   }
   if (image.size() != kept)
     image = image.scaled(kept, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image = InPaintedForm(std::move(image));
   image.setDevicePixelRatio(ratioCarried);
   return std::make_shared<const QImage>(std::move(image));
 }
@@ -207,6 +220,19 @@ Picture LoadImageEx(const PictureBytesReader& read, const PictureFit& fit) {
 
 void DestroyImageEx(Picture& picture) { picture.reset(); }
 
+QImage InPaintedForm(QImage image) {
+  if (IsPaintedForm(image)) return image;
+  // Moved in, so a premultiplication can happen in place.
+  const QImage::Format form =
+      image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  return std::move(image).convertToFormat(form);
+}
+
+Picture InPaintedForm(const Picture& picture) {
+  if (!picture || IsPaintedForm(*picture)) return picture;
+  return std::make_shared<const QImage>(InPaintedForm(QImage(*picture)));
+}
+
 Picture FitPictureToBox(const Picture& picture, const PictureFit& fit) {
   if (!picture || picture->isNull() || fit.box.isEmpty()) return {};
   const qreal ratio = SaneRatio(fit.devicePixelRatio);
@@ -214,10 +240,12 @@ Picture FitPictureToBox(const Picture& picture, const PictureFit& fit) {
   const QSize target = fit.aspect == Qt::IgnoreAspectRatio
                            ? device
                            : picture->size().scaled(device, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-  if (picture->size() == target && picture->devicePixelRatio() == ratio) return picture;
+  if (picture->size() == target && picture->devicePixelRatio() == ratio && IsPaintedForm(*picture))
+    return picture;
   QImage fitted = picture->size() == target
                       ? *picture
                       : picture->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  fitted = InPaintedForm(std::move(fitted));
   fitted.setDevicePixelRatio(ratio);
   return std::make_shared<const QImage>(std::move(fitted));
 }

@@ -73,6 +73,7 @@ struct PictureData {
 
 // LoadImageEx(bytes, fit) for either form. With every byte at hand the JPEG
 // decoder takes its fast path throughout; fed piece by piece it cannot.
+// Every picture decoded comes in the form painted (InPaintedForm).
 Picture LoadImageEx(const PictureData& data, const PictureFit& fit);
 
 // Releases the handle (it becomes empty); what items show stays.
@@ -82,8 +83,19 @@ void DestroyImageEx(Picture& picture);
 // the box times the ratio for IgnoreAspectRatio, the largest size inside it
 // with the aspect kept for KeepAspectRatio. Scaled smoothly, once; a picture
 // already of that size comes back as the same handle. The result carries the
-// ratio. An empty picture or box gives an empty handle.
+// ratio and is in the form painted (InPaintedForm). An empty picture or box
+// gives an empty handle.
 Picture FitPictureToBox(const Picture& picture, const PictureFit& fit);
+
+// The image in a form the window paints as it is, converted here once rather
+// than at every paint: with an alpha channel (a PNG card, a palette with a
+// transparent entry) as premultiplied 32-bit ARGB, in another format the
+// painter converts (a palette, 24-bit RGB) as 32-bit RGB. 32-bit RGB stays
+// as it is, and so does grey (a quarter of the memory). The pixels painted
+// are the same either way.
+QImage InPaintedForm(QImage image);
+// The same for a picture; the same handle when it is in that form already.
+Picture InPaintedForm(const Picture& picture);
 
 // Records a screen's device pixel ratio (GUI thread); the one-argument
 // LoadImageEx bounds its pictures by the largest ratio recorded.

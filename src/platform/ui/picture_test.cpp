@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -257,6 +258,65 @@ TEST(BoundedPictureTest, FitToBoxGivesTheDrawnSizeOnce) {
   }
   EXPECT_FALSE(FitPictureToBox({}, {QSize(10, 10), 1.0}));
   EXPECT_FALSE(FitPictureToBox(big, {QSize(), 1.0}));
+}
+
+// Half-transparent colours in a gradient, so that premultiplying shows.
+QImage Translucent(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, qRgba((x * 13) & 0xFF, (y * 7) & 0xFF, 200, (x + y * 3) & 0xFF));
+  return image;
+}
+
+// The image painted over a patterned background, as a card list paints it.
+QImage PaintedOver(const QImage& image) {
+  QImage canvas(image.size() / image.devicePixelRatio(), QImage::Format_RGB32);
+  canvas.fill(0xFF20A040);
+  QPainter painter(&canvas);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRectF(QPointF(0, 0), canvas.size()), image);
+  return canvas;
+}
+
+TEST(PaintedFormTest, PicturesComeReadyToPaintAndPaintAsDecoded) {
+  const QImage translucent = Translucent(190, 140);
+  const QImage palette = Translucent(190, 140)
+                             .convertToFormat(QImage::Format_RGB32)
+                             .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+  const PictureFit card{QSize(190, 140), 1.0};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    PictureFit fit;
+    QImage::Format form;
+  } const cases[] = {
+      {"PNG with alpha at its drawn size", EncodeImage(translucent, "PNG"), card,
+       QImage::Format_ARGB32_Premultiplied},
+      {"PNG with alpha scaled down", EncodeImage(Translucent(380, 280), "PNG"), card,
+       QImage::Format_ARGB32_Premultiplied},
+      {"palette PNG", EncodeImage(palette, "PNG"), card, QImage::Format_RGB32},
+      {"JPEG", EncodeImage(Solid(190, 140, 0xFF336699), "JPG"), card, QImage::Format_RGB32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture got = FitPictureToBox(LoadImageEx(c.bytes, c.fit), c.fit);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->format(), c.form);
+    EXPECT_EQ(InPaintedForm(got), got);
+    // The decoder's own image, fitted the way the list scaled it before.
+    QImage decoded = QImage::fromData(QByteArray(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
+    if (decoded.size() != got->size())
+      decoded = decoded.scaled(got->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_EQ(PaintedOver(*got), PaintedOver(decoded));
+  }
+  // A picture made elsewhere, already at its drawn size, is converted too.
+  const Picture given = std::make_shared<const QImage>(translucent);
+  const Picture fitted = FitPictureToBox(given, card);
+  ASSERT_TRUE(fitted);
+  EXPECT_NE(fitted, given);
+  EXPECT_EQ(fitted->format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(PaintedOver(*fitted), PaintedOver(translucent));
 }
 
 }  // namespace
