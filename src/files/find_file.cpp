@@ -75,6 +75,11 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 // As Windows matches: a pattern ending in ".*" also matches names without
 // that dot, so "*.*" takes every name.
 bool NameMatches(std::string_view pattern, std::string_view name) {
+  // Stars alone, with or without ".*" after them, take every name: a big
+  // folder listed whole is not matched name by name.
+  std::string_view stars = pattern;
+  if (stars.ends_with(".*")) stars.remove_suffix(2);
+  if (!stars.empty() && stars.find_first_not_of('*') == std::string_view::npos) return true;
   if (WildcardMatch(pattern, name)) return true;
   return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
          WildcardMatch(pattern.substr(0, pattern.size() - 2), name);

@@ -18,7 +18,7 @@ int ListSubfolders(const Text& folder, TextList& list, ListSubfoldersOptions opt
        name = FindFile(Text(), kAttributeFolder, search)) {
     // Drops "." and ".." and every folder hidden by a leading dot.
     if (TextLeft(name, 1) == Text(".")) continue;
-    ListAppend(list, options.fullPath ? TextConcat(base, name) : name);
+    list.items().push_back(options.fullPath ? TextConcat(base, name) : std::move(name));
   }
   EndFileSearch(search);
   if (options.sorted) SortTextList(list, {.descending = false});

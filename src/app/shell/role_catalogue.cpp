@@ -246,7 +246,7 @@ std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& con
                                        Qt::FindDirectChildrenOnly);
   TextList paths;
   ListSubfolders(configuration, paths, {.fullPath = true});
-  const std::vector<Text> folders = paths.items();
+  const std::vector<Text> folders = std::move(paths.items());
   const int count = static_cast<int>(folders.size());
   const platform::PictureFit iconFit = roleList->iconFit();
   const std::uint64_t number = run.Next();

@@ -9,6 +9,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
@@ -271,6 +272,9 @@ bool IsValid936(std::string_view bytes) {
 }
 
 std::string FileNameTo936(std::string_view name) {
+  // ASCII reads the same in both: most names are, and need no tables.
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(name);
   if (!IsValidUtf8(name) && IsValid936(name)) return std::string(name);
   return Utf8To936(name);
 }

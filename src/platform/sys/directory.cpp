@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
-#include <tuple>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/codepage/codepage.h"
@@ -16,22 +16,55 @@ namespace cb::platform {
 
 namespace {
 
-// A name as the file system holds it, with its place in the listing order.
+// A name as the file system holds it and its sort key, both kept in the
+// listing's shared buffers: a folder of many entries costs a few
+// allocations, not three an entry.
 struct ListedName {
+  std::uint32_t raw = 0, rawSize = 0;  // in Listing::raw
+  std::uint32_t key = 0, keySize = 0;  // in Listing::keys: the upper-cased UTF-16 form
+  unsigned char type = DT_UNKNOWN;     // the listing's kind of entry
+};
+
+struct Listing {
   std::string raw;
-  std::u16string upcased;
-  std::u16string units;
-  unsigned char type = DT_UNKNOWN;  // the listing's kind of entry
+  std::u16string keys;
+  std::vector<ListedName> names;
+
+  std::string_view RawOf(const ListedName& name) const { return {raw.data() + name.raw, name.rawSize}; }
+  std::u16string_view KeyOf(const ListedName& name) const { return {keys.data() + name.key, name.keySize}; }
+
+  void Add(std::string_view name, unsigned char type) {
+    ListedName listed{static_cast<std::uint32_t>(raw.size()), static_cast<std::uint32_t>(name.size()),
+                      static_cast<std::uint32_t>(keys.size()), 0, type};
+    raw += name;
+    raw.push_back('\0');  // so that a name can be handed to the system as it lies
+    // An ASCII name's UTF-16 form upper-cased is its bytes upper-cased.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      for (char c : name) keys.push_back(static_cast<char16_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    } else {
+      keys += UpcaseUnits(FileNameUnits(name));
+    }
+    listed.keySize = static_cast<std::uint32_t>(keys.size()) - listed.key;
+    names.push_back(listed);
+  }
+
+  // Into listing order; the UTF-16 forms are made only for names whose keys tie.
+  void Sort() {
+    std::sort(names.begin(), names.end(), [this](const ListedName& a, const ListedName& b) {
+      if (const int order = KeyOf(a).compare(KeyOf(b)); order != 0) return order < 0;
+      const std::string_view rawA = RawOf(a), rawB = RawOf(b);
+      if (const int order = FileNameUnits(rawA).compare(FileNameUnits(rawB)); order != 0) return order < 0;
+      return rawA < rawB;
+    });
+  }
 };
 
 }  // namespace
 
 struct DirectoryReader::Impl {
-  using Name = ListedName;
-
   DIR* dir = nullptr;
-  std::vector<Name> names;  // ".", ".." and then the rest, in listing order
-  std::size_t next = 0;
+  Listing listing;       // the names after "." and "..", in listing order
+  std::size_t next = 0;  // counts the dots too
 
   ~Impl() {
     if (dir != nullptr) closedir(dir);
@@ -62,18 +95,14 @@ std::uint32_t AttributesOf(DIR* dir, const char* name) {
 }
 
 // The names of an open folder but the dots, in listing order.
-std::vector<ListedName> SortedNames(DIR* dir) {
-  std::vector<ListedName> names;
+Listing SortedNames(DIR* dir) {
+  Listing listing;
   while (const dirent* entry = readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    ListedName name{entry->d_name, {}, FileNameUnits(entry->d_name), entry->d_type};
-    name.upcased = UpcaseUnits(name.units);
-    names.push_back(std::move(name));
+    listing.Add(entry->d_name, entry->d_type);
   }
-  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-    return std::tie(a.upcased, a.units, a.raw) < std::tie(b.upcased, b.units, b.raw);
-  });
-  return names;
+  listing.Sort();
+  return listing;
 }
 
 }  // namespace
@@ -81,9 +110,11 @@ std::vector<ListedName> SortedNames(DIR* dir) {
 std::vector<std::string> ListedNativeNames(const std::string& nativeFolder) {
   DIR* dir = opendir(nativeFolder.empty() ? "." : nativeFolder.c_str());
   if (dir == nullptr) return {};
-  std::vector<std::string> raw;
-  for (auto& name : SortedNames(dir)) raw.push_back(std::move(name.raw));
+  const Listing listing = SortedNames(dir);
   closedir(dir);
+  std::vector<std::string> raw;
+  raw.reserve(listing.names.size());
+  for (const ListedName& name : listing.names) raw.emplace_back(listing.RawOf(name));
   return raw;
 }
 
@@ -98,12 +129,7 @@ bool DirectoryReader::Open(const std::string& nativeFolder) {
   if (dir == nullptr) return false;
   auto impl = std::make_unique<Impl>();
   impl->dir = dir;
-  std::vector<Impl::Name> rest = SortedNames(dir);
-  // Windows lists both dots first in every folder but a drive's root.
-  impl->names.reserve(rest.size() + 2);
-  impl->names.push_back({".", {}, {}});
-  impl->names.push_back({"..", {}, {}});
-  std::move(rest.begin(), rest.end(), std::back_inserter(impl->names));
+  impl->listing = SortedNames(dir);
   impl_ = std::move(impl);
   return true;
 }
@@ -111,17 +137,27 @@ bool DirectoryReader::Open(const std::string& nativeFolder) {
 bool DirectoryReader::IsOpen() const { return impl_ != nullptr; }
 
 std::optional<DirectoryEntry> DirectoryReader::Next(std::uint32_t wanted) {
-  if (!impl_ || impl_->next >= impl_->names.size()) return std::nullopt;
-  const ListedName& name = impl_->names[impl_->next++];
-  const std::string& raw = name.raw;
+  if (!impl_) return std::nullopt;
+  // Windows lists both dots first in every folder but a drive's root.
+  const std::size_t at = impl_->next;
+  if (at < 2) {
+    ++impl_->next;
+    const char* dots = at == 0 ? "." : "..";
+    return DirectoryEntry{dots, AttributesOf(impl_->dir, dots)};
+  }
+  const Listing& listing = impl_->listing;
+  if (at - 2 >= listing.names.size()) return std::nullopt;
+  ++impl_->next;
+  const ListedName& name = listing.names[at - 2];
+  const std::string_view raw = listing.RawOf(name);
   // A link's kind is its target's; an unknown kind is asked for.
   const bool kindListed = name.type != DT_UNKNOWN && name.type != DT_LNK;
   if (kindListed && (wanted & ~(kFileFolder | kFileHidden)) == 0) {
     std::uint32_t attributes = name.type == DT_DIR ? kFileFolder : 0;
-    if (raw[0] == '.' && raw != "." && raw != "..") attributes |= kFileHidden;
+    if (raw[0] == '.') attributes |= kFileHidden;
     return DirectoryEntry{FileNameTo936(raw), attributes};
   }
-  return DirectoryEntry{FileNameTo936(raw), AttributesOf(impl_->dir, raw.c_str())};
+  return DirectoryEntry{FileNameTo936(raw), AttributesOf(impl_->dir, raw.data())};
 }
 
 void DirectoryReader::Close() { impl_.reset(); }

@@ -264,9 +264,9 @@ void IcoListboxEx::insertItems(int position, int count, const Picture& picture,
   model_->insert(position, count, item);
 }
 
-void IcoListboxEx::insertTitledItems(int position, const std::vector<QString>& titles) {
+void IcoListboxEx::insertTitledItems(int position, std::vector<QString> titles) {
   std::vector<IconItem> items(titles.size());
-  for (std::size_t k = 0; k < titles.size(); ++k) items[k].title = titles[k];
+  for (std::size_t k = 0; k < titles.size(); ++k) items[k].title = std::move(titles[k]);
   model_->insertEach(position, std::move(items));
 }
 
@@ -363,7 +363,7 @@ void InsertTitledItems_IcoListboxEx(IcoListboxEx* list, int position, const std:
   std::vector<QString> texts;
   texts.reserve(titles.size());
   for (const Text& title : titles) texts.push_back(ToQString(title));
-  list->insertTitledItems(position, texts);
+  list->insertTitledItems(position, std::move(texts));
 }
 
 void DeleteItem_IcoListboxEx(IcoListboxEx* list, int index, int count,

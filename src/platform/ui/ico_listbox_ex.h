@@ -103,7 +103,7 @@ class IcoListboxEx : public QListView {
   // Item edits behind the operations below; indexes as they describe.
   void insertItems(int position, int count, const Picture& picture, const QString& title);
   // Items with these titles and no pictures, inserted at once.
-  void insertTitledItems(int position, const std::vector<QString>& titles);
+  void insertTitledItems(int position, std::vector<QString> titles);
   void removeItems(int index, int count, ItemLeftovers* leftovers = nullptr);
   // The item's picture replaced (kept fitted into the icon box); false
   // outside the list.
