@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFuture>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -20,15 +21,36 @@
 #include "files/path_join.h"
 #include "files/path_title.h"
 #include "files/subfolders.h"
+#include "app/shell/list_layout.h"
+#include "app/shell/main_window.h"
 #include "platform/sys/native_path.h"
+#include "platform/ui/item_painter.h"
 #include "platform/ui/picture.h"
 
 namespace cb {
 namespace {
 
-// Roles whose pictures are in place before the window shows: more than a
-// maximised window's role list shows at once.
+// Roles whose pictures are in place before the window shows: at most this
+// many, and no more than the role list can show at once in a window filling
+// its screen (every picture decoded before the first paint delays it).
 constexpr int kPicturesBeforeShowing = 64;
+constexpr int kFewestPicturesBeforeShowing = 16;
+
+int PicturesBeforeShowing(const platform::IcoListboxEx& roleList) {
+  const QScreen* screen = roleList.screen();
+  if (!screen) return kPicturesBeforeShowing;
+  const QRect area = screen->availableGeometry();
+  int listHeight = area.height();
+  if (const auto* window = qobject_cast<const MainWindow*>(roleList.window()))
+    listHeight = ComputeListLayout(area.width(), area.height(), window->storedCardTop(),
+                                   window->storedCardHeight(), RoleRowHeight(roleList))
+                     .roleListHeight;
+  const QSize item = platform::IconItemSize(roleList.elementLayouts(), roleList.font());
+  // Partly shown rows and columns count whole.
+  const int perRow = area.width() / std::max(1, item.width() + roleList.spacing()) + 1;
+  const int rows = listHeight / std::max(1, item.height() + roleList.spacing()) + 1;
+  return std::clamp(perRow * rows, kFewestPicturesBeforeShowing, kPicturesBeforeShowing);
+}
 const char* const kRolePicturesName = "rolePictures";
 
 Text RolePicturePath(const Text& folder) { return PathJoin(folder, TextConcat(PathTitle(folder), ".jpg")); }
@@ -256,7 +278,8 @@ std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& con
   // go in here, in listing order.
   using Read = std::pair<platform::Picture, PictureStamp>;
   std::vector<QFuture<Read>> first;
-  for (int k = 0; k < count && k < kPicturesBeforeShowing; ++k)
+  const int before = std::min(count, PicturesBeforeShowing(*roleList));
+  for (int k = 0; k < before; ++k)
     first.push_back(work.Compute(WorkLane::Decode, kVisiblePriority,
                                  [folder = folders[static_cast<std::size_t>(k)], iconFit, store] {
                                    const PictureStamp stamp = StampOf(folder);
@@ -268,7 +291,7 @@ std::vector<Text> FillRoleList(platform::IcoListboxEx* roleList, const Text& con
   titles.reserve(folders.size());
   for (const Text& folder : folders) titles.push_back(PathTitle(folder));
   platform::InsertTitledItems_IcoListboxEx(roleList, -1, titles);
-  for (int k = 0; k < count && k < kPicturesBeforeShowing; ++k) {
+  for (int k = 0; k < before; ++k) {
     const Text& folder = folders[static_cast<std::size_t>(k)];
     QFuture<Read>& future = first[static_cast<std::size_t>(k)];
     future.waitForFinished();
