@@ -372,10 +372,14 @@ TEST(DataWatchLimitTest, WatchLimitReached) {
     return exit ? *exit : child.Kill();
   };
   if (!run({"-Ur", "true"}).Clean()) GTEST_SKIP() << "no user namespaces here: " << testsupport::ReadFileBytes(err);
+  // 77: the namespace is there but its limit cannot be set (a read-only
+  // /proc/sys, as in some containers).
   const std::string script = "echo " + std::to_string(kReachedLimit) +
-                             " > /proc/sys/user/max_inotify_watches && exec \"$0\" "
+                             " > /proc/sys/user/max_inotify_watches || exit 77; exec \"$0\" "
                              "--gtest_filter=DataWatchTest.AtTheWatchLimitLooksOnRefreshAndFocus";
   const testsupport::ChildExit exit = run({"-Ur", "sh", "-c", script, self.string()});
+  if (exit.exited && exit.status == 77)
+    GTEST_SKIP() << "the watch limit cannot be set here: " << testsupport::ReadFileBytes(err);
   const std::string output = testsupport::ReadFileBytes(out);
   EXPECT_TRUE(exit.Clean()) << exit.Describe() << "\n" << output << testsupport::ReadFileBytes(err);
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
